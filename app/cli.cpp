@@ -1,0 +1,69 @@
+// `invoke` runs one command of the table exactly as the page would call it.
+#include "app/cli.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "app/command_table.hpp"
+
+namespace app {
+
+void print_help() {
+    std::cout << "Zarvo AI Desktop " << kVersion << "\n"
+              << "\n"
+              << "Usage:\n"
+              << "  zarvo-ai                         start the desktop window\n"
+              << "  zarvo-ai invoke COMMAND [ARGS]   run one native command headless\n"
+              << "  zarvo-ai --help | --version\n"
+              << "\n"
+              << "ARGS is a JSON object of named arguments ({} when absent); \"-\" reads it\n"
+              << "from standard input, so secrets stay out of the process list.\n"
+              << "The reply is printed as one line of JSON. Exit status: 0 replied,\n"
+              << "1 the command rejected (message on standard error), 2 bad call.\n"
+              << "\n"
+              << "Commands:\n";
+    for (const auto& row : command_table()) std::cout << "  " << row.name << "\n";
+}
+
+int run_invoke(std::span<char*> args) {
+    if (args.empty() || args.size() > 2) {
+        std::cerr << "usage: zarvo-ai invoke COMMAND [ARGS|-]\n";
+        return 2;
+    }
+    std::string_view name = args[0];
+    std::string text = "{}";
+    if (args.size() == 2) {
+        text = args[1];
+        if (text == "-") text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    const CommandRow* row = find_command(name);
+    if (row == nullptr) {
+        std::cerr << "unknown command: " << name << " (see zarvo-ai --help)\n";
+        return 2;
+    }
+    auto parsed = parse_argument_object(text);
+    if (!parsed) {
+        std::cerr << "invalid args for command `" << name << "`: " << parsed.error() << "\n";
+        return 2;
+    }
+    CommandContext context;  // headless: no window
+    CallOutcome outcome = run_command(*row, *parsed, context);
+    switch (outcome.kind) {
+        case CallOutcome::Kind::Replied:
+            std::cout << reply_text(outcome.reply) << "\n";
+            std::cout.flush();
+            return std::cout.good() ? 0 : 2;
+        case CallOutcome::Kind::Rejected:
+            std::cerr << outcome.message << "\n";
+            return 1;
+        case CallOutcome::Kind::NotHandled:
+        case CallOutcome::Kind::BadArguments:
+            std::cerr << outcome.message << "\n";
+            return 2;
+    }
+    return 2;
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+// The rows of the command table, in the order of the bridge's vocabulary, and dispatch.
+#include "app/command_table.hpp"
+
+
+#include "clients/detection_helpers.hpp"
+#include "clients/detector.hpp"
+
+namespace app {
+namespace {
+
+using Kind = ArgKind;
+
+Reply optional_text_reply(const std::optional<std::string>& text) {
+    return text ? Reply(*text) : Reply(nullptr);
+}
+
+std::vector<CommandRow> build_table() {
+    std::vector<CommandRow> rows;
+
+    // ---- Client detection ----
+    rows.push_back({"detect_installed_clients",
+                    {{"customPaths", Kind::OptionalTextMap}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        Reply list = Reply::array();
+                        for (const auto& record : clients::detector::detect_all_clients(args.text_map("customPaths"))) {
+                            list.push_back(record);
+                        }
+                        return list;
+                    }});
+    rows.push_back({"detect_running_client_process",
+                    {{"clientId", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return optional_text_reply(clients::detect_running_client_process(args.text("clientId")));
+                    }});
+
+    // ---- Client processes ----
+
+    // ---- Configuration injection ----
+
+    // ---- Image skill ----
+
+    // ---- Codex state ----
+
+    // ---- Installers ----
+
+    // ---- Window ----
+
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<CommandRow>& command_table() {
+    static const std::vector<CommandRow> table = build_table();
+    return table;
+}
+
+const CommandRow* find_command(std::string_view name) {
+    for (const auto& row : command_table()) {
+        if (row.name == name) return &row;
+    }
+    return nullptr;
+}
+
+CallOutcome run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context) {
+    auto arguments = read_arguments(row.name, row.args, args);
+    if (!arguments) return {CallOutcome::Kind::BadArguments, {}, arguments.error()};
+    auto result = row.operation(*arguments, context);
+    if (!result) return {CallOutcome::Kind::Rejected, {}, result.error()};
+    return {CallOutcome::Kind::Replied, std::move(*result), {}};
+}
+
+CallOutcome dispatch(std::string_view name, const nlohmann::json& args, CommandContext& context) {
+    const CommandRow* row = find_command(name);
+    if (row == nullptr) {
+        return {CallOutcome::Kind::NotHandled, {}, "command " + std::string(name) + " not found"};
+    }
+    return run_command(*row, args, context);
+}
+
+std::string reply_text(const Reply& reply) {
+    return reply.dump(-1, ' ', false, Reply::error_handler_t::replace);
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// Catalogue table and the JSON form of the detection record.
+#include "clients/catalogue.hpp"
+
+#include "clients/settings.hpp"
+
+namespace clients {
+
+const std::array<CatalogueEntry, 5>& client_catalogue() {
+    static const std::array<CatalogueEntry, 5> catalogue = {{
+        {"codex", "OpenAI Codex 官方桌面端", ".codex/config.toml", "桌面独立版", settings::kCodexDownloadPage},
+        {"claude", "Claude 桌面版本", "Library/Application Support/Claude/claude_desktop_config.json", "v0.8.1",
+         settings::kClaudeDownloadPage},
+        {"opencode", "OpenCode 智能编辑器", ".opencode/config.json", "v1.2.0", settings::kOpenCodeDownloadPage},
+        {"hermes", "Hermes 桌面版本", ".hermes/config.yaml", "v0.9.8", settings::kHermesDownloadPage},
+        {"clawbot", "OpenClaw (小龙虾)", ".openclaw/openclaw.json", "v2026.1.24", settings::kOpenClawDownloadPage},
+    }};
+    return catalogue;
+}
+
+const CatalogueEntry* find_catalogue_entry(std::string_view id) {
+    for (const auto& entry : client_catalogue()) {
+        if (entry.id == id) return &entry;
+    }
+    return nullptr;
+}
+
+namespace {
+nlohmann::ordered_json optional_text(const std::optional<std::string>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+}  // namespace
+
+void to_json(nlohmann::ordered_json& out, const DetectedClientInfo& info) {
+    out = nlohmann::ordered_json::object();
+    out["id"] = info.id;
+    out["name"] = info.name;
+    out["installed"] = info.installed;
+    out["install_path"] = optional_text(info.install_path);
+    out["version"] = optional_text(info.version);
+    out["is_running"] = info.is_running;
+    out["config_path"] = optional_text(info.config_path);
+    out["download_url"] = info.download_url;
+    out["source"] = optional_text(info.source);
+}
+
+}  // namespace clients

@@ -1,0 +1,158 @@
+// Child processes through fork/exec with an argument vector, standard input from
+// /dev/null, standard error inherited. Exec failures come back through a close-on-exec pipe.
+#include "clients/child_process.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace clients {
+namespace {
+
+std::vector<char*> make_argv(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    out.reserve(argv.size() + 1);
+    for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Reads until EOF, retrying on EINTR.
+std::string read_all(int fd) {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return out;
+}
+
+// In the child after fork only async-signal-safe calls are allowed: no allocation.
+[[noreturn]] void exec_in_child(char* const* argv, const char* cwd, int stdout_fd, int error_fd) {
+    int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        ::dup2(devnull, STDIN_FILENO);
+        if (stdout_fd < 0) ::dup2(devnull, STDOUT_FILENO);
+    }
+    if (stdout_fd >= 0) ::dup2(stdout_fd, STDOUT_FILENO);
+    if (cwd != nullptr && ::chdir(cwd) != 0) {
+        int err = errno;
+        (void)!::write(error_fd, &err, sizeof err);
+        ::_exit(127);
+    }
+    ::execvp(argv[0], argv);
+    int err = errno;
+    (void)!::write(error_fd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// Returns the errno the child reported before exec, or 0 when exec succeeded.
+int read_exec_error(int error_fd) {
+    int err = 0;
+    ssize_t n;
+    do {
+        n = ::read(error_fd, &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+std::string describe(const std::string& tool, int err) {
+    return tool + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+std::expected<ChildOutcome, std::string> run_tool(const std::vector<std::string>& argv,
+                                                  const ChildOptions& options) {
+    if (argv.empty() || argv.front().empty()) return std::unexpected("empty command");
+    auto raw = make_argv(argv);
+    std::string cwd = options.working_directory ? options.working_directory->string() : "";
+
+    int error_pipe[2];
+    if (::pipe2(error_pipe, O_CLOEXEC) != 0) return std::unexpected(describe(argv[0], errno));
+    int out_pipe[2] = {-1, -1};
+    if (options.capture_output && ::pipe2(out_pipe, O_CLOEXEC) != 0) {
+        int err = errno;
+        ::close(error_pipe[0]);
+        ::close(error_pipe[1]);
+        return std::unexpected(describe(argv[0], err));
+    }
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), out_pipe[1], error_pipe[1]);
+    }
+    int fork_errno = errno;
+    ::close(error_pipe[1]);
+    if (out_pipe[1] >= 0) ::close(out_pipe[1]);
+    if (pid < 0) {
+        ::close(error_pipe[0]);
+        if (out_pipe[0] >= 0) ::close(out_pipe[0]);
+        return std::unexpected(describe(argv[0], fork_errno));
+    }
+
+    ChildOutcome outcome;
+    // Drain the output before reading the exec report: a chatty child would otherwise block.
+    if (out_pipe[0] >= 0) {
+        outcome.standard_output = read_all(out_pipe[0]);
+        ::close(out_pipe[0]);
+    }
+    int exec_error = read_exec_error(error_pipe[0]);
+    ::close(error_pipe[0]);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (exec_error != 0) return std::unexpected(describe(argv[0], exec_error));
+    outcome.exited_normally = WIFEXITED(status);
+    outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::expected<void, std::string> start_detached(const std::vector<std::string>& argv,
+                                                const std::optional<std::filesystem::path>& working_directory) {
+    if (argv.empty() || argv.front().empty()) return std::unexpected("empty command");
+    auto raw = make_argv(argv);
+    std::string cwd = working_directory ? working_directory->string() : "";
+
+    int error_pipe[2];
+    if (::pipe2(error_pipe, O_CLOEXEC) != 0) return std::unexpected(describe(argv[0], errno));
+
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), -1, error_pipe[1]);
+        }
+        if (grandchild < 0) {
+            int err = errno;
+            (void)!::write(error_pipe[1], &err, sizeof err);
+        }
+        ::_exit(0);
+    }
+    int fork_errno = errno;
+    ::close(error_pipe[1]);
+    if (middle < 0) {
+        ::close(error_pipe[0]);
+        return std::unexpected(describe(argv[0], fork_errno));
+    }
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // EOF arrives once the grandchild has exec'd (close-on-exec) or exited after a failure.
+    int exec_error = read_exec_error(error_pipe[0]);
+    ::close(error_pipe[0]);
+    if (exec_error != 0) return std::unexpected(describe(argv[0], exec_error));
+    return {};
+}
+
+}  // namespace clients

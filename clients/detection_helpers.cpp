@@ -1,0 +1,159 @@
+// Detection helpers. None of them reports an error: whatever cannot be read or started
+// counts as "not found" or "not running".
+#include "clients/detection_helpers.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "clients/child_process.hpp"
+#include "clients/home_dir.hpp"
+#include "clients/text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace clients {
+
+SystemDirectories get_system_directories() {
+    SystemDirectories dirs;
+    dirs.home = home_directory().value_or(fs::path("C:\\Users\\Default"));
+    const char* local = std::getenv("LOCALAPPDATA");
+    dirs.local_app_data = local != nullptr ? fs::path(local) : dirs.home / "AppData" / "Local";
+    const char* programs = std::getenv("ProgramFiles");
+    dirs.program_files = programs != nullptr ? fs::path(programs) : fs::path("C:\\Program Files");
+    return dirs;
+}
+
+bool is_cli_or_bin_path(std::string_view path) {
+    if (path.empty()) return false;
+    std::string lower = ascii_lower(path);
+    static constexpr std::array<std::string_view, 5> kContained = {
+        "codex-cli", "codex-core-command-runner", "codex-command-runner", "codex-chrome-native-host", "node_modules"};
+    if (lower.contains("\\bin\\") || lower.contains("/bin/")) return true;
+    if (lower.ends_with("\\bin") || lower.ends_with("/bin")) return true;
+    for (auto marker : kContained) {
+        if (lower.contains(marker)) return true;
+    }
+    return false;
+}
+
+std::string strip_exe_suffixes(std::string_view name) {
+    while (name.ends_with(".exe")) name.remove_suffix(4);
+    return std::string(name);
+}
+
+bool is_process_running(std::string_view name) {
+    auto outcome = run_tool({"pgrep", "-i", "-f", strip_exe_suffixes(name)});
+    return outcome && outcome->succeeded() && !outcome->standard_output.empty();
+}
+
+std::optional<std::string> find_from_procs(const std::vector<std::string>& entries,
+                                           const std::vector<std::string_view>& keywords) {
+    for (const auto& entry : entries) {
+        if (entry.empty() || is_cli_or_bin_path(entry)) continue;
+        std::string lower = ascii_lower(entry);
+        for (auto keyword : keywords) {
+            if (lower.contains(keyword)) return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> find_from_shortcuts(const std::vector<AppBundleEntry>& entries,
+                                               const std::vector<std::string_view>& keywords) {
+    for (const auto& entry : entries) {
+        if (is_cli_or_bin_path(entry.path)) continue;
+        std::string lower_path = ascii_lower(entry.path);
+        for (auto keyword : keywords) {
+            if (!entry.lower_file_name.contains(keyword) && !lower_path.contains(keyword)) continue;
+            std::error_code ec;
+            if (fs::is_regular_file(entry.path, ec)) return entry.path;
+            break;  // matched but not a file: go on with the next entry
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool is_regular(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Directory entries of `dir` that are directories (links followed), in listing order.
+std::vector<fs::path> child_directories(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) out.push_back(it->path());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_in_subdirectories(const fs::path& root, std::string_view file_name) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return std::nullopt;
+    for (const auto& child : child_directories(root)) {
+        if (auto direct = child / file_name; is_regular(direct)) return direct;
+        for (const auto& grandchild : child_directories(child)) {
+            if (auto nested = grandchild / file_name; is_regular(nested)) return nested;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> find_first_existing_file(const std::vector<fs::path>& candidates) {
+    for (const auto& candidate : candidates) {
+        std::error_code ec;
+        auto status = fs::status(candidate, ec);
+        if (!ec && fs::exists(status)) return candidate;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::string_view> bundle_base_name(std::string_view client_id) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kBundles = {{
+        {"codex", "Codex"},
+        {"claude", "Claude"},
+        {"opencode", "OpenCode"},
+        {"hermes", "Hermes"},
+        {"clawbot", "OpenClaw"},
+        {"openclaw", "OpenClaw"},
+    }};
+    for (auto [id, bundle] : kBundles) {
+        if (id == client_id) return bundle;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> detect_running_client_process(std::string_view client_id) {
+    auto bundle = bundle_base_name(client_id);
+    if (!bundle) return std::nullopt;
+    auto listing = run_tool({"ps", "-axww", "-o", "command="});
+    if (!listing) return std::nullopt;
+
+    std::string needle = std::string(*bundle) + ".app";
+    for (const auto& line : trimmed_lines(utf8_lossy(listing->standard_output))) {
+        if (!line.contains(needle)) continue;
+        std::string_view candidate(line);
+        candidate = candidate.substr(0, candidate.find(".app") + 4);
+        while (candidate.starts_with('"')) candidate.remove_prefix(1);
+        while (candidate.starts_with('\'')) candidate.remove_prefix(1);
+        while (candidate.ends_with('\'')) candidate.remove_suffix(1);
+        std::error_code ec;
+        if (!candidate.empty() && fs::exists(fs::path(candidate), ec)) return std::string(candidate);
+    }
+    return std::nullopt;
+}
+
+}  // namespace clients

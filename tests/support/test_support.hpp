@@ -1,0 +1,95 @@
+// Shared test fixtures: throw-away directories and homes, scoped environment variables,
+// fake tools first on PATH that record their argument vectors, and running a program
+// (usually build/zarvo-ai) to collect its output and exit status.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system temp dir, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Sets (or unsets, with nullopt) one environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+void write_file(const fs::path& path, std::string_view content);  // creates parent folders
+[[nodiscard]] std::string read_file(const fs::path& path);
+
+// Fake tools in one folder. Each call of a fake appends its argument vector to a log;
+// it then runs an optional shell snippet, prints canned output and exits with a status.
+class FakeTools {
+public:
+    explicit FakeTools(fs::path dir);
+    // `behaviour` is sh code run with the tool's arguments in "$@" before the canned output.
+    void add(const std::string& name, const std::string& output = "", int status = 0,
+             const std::string& behaviour = "");
+    [[nodiscard]] std::vector<std::vector<std::string>> calls(const std::string& name) const;
+    [[nodiscard]] const fs::path& dir() const { return dir_; }
+    // dir first, then the system folders (so sh, cat, ... stay reachable).
+    [[nodiscard]] std::string path_variable() const;
+
+private:
+    fs::path dir_;
+};
+
+struct ProcessResult {
+    int exit_status = -1;  // -1 when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs argv with the current environment plus `env` (a value of nullopt removes a
+// variable), feeding `input` on standard input.
+[[nodiscard]] ProcessResult run_program(const std::vector<std::string>& argv,
+                                        const std::map<std::string, std::optional<std::string>>& env = {},
+                                        const std::string& input = "");
+
+// The program under test.
+[[nodiscard]] std::string zarvo_executable();
+[[nodiscard]] fs::path source_dir();
+
+// A throw-away HOME with fake tools, and `invoke` through the real executable.
+class OutsideFixture {
+public:
+    OutsideFixture();
+    [[nodiscard]] const fs::path& home() const { return home_.path(); }
+    [[nodiscard]] FakeTools& tools() { return tools_; }
+    // Extra variables for every run (e.g. LOCALAPPDATA).
+    std::map<std::string, std::optional<std::string>> env;
+    [[nodiscard]] ProcessResult invoke(const std::string& command, const std::optional<std::string>& args = {},
+                                       const std::string& input = "");
+
+private:
+    TempDir home_;
+    TempDir tools_dir_;
+    FakeTools tools_;
+};
+
+}  // namespace testing_support
