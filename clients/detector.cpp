@@ -229,8 +229,10 @@ const DetectorTable& clawbot_table() {
 }  // namespace
 
 std::vector<std::string> filter_client_process_names(std::string_view listing) {
-    static constexpr std::array<std::string_view, 6> kWords = {"codex",    "chatgpt", "claude",
-                                                               "opencode", "hermes",  "clawbot"};
+    // "openclaw" joins the client words: without it an OpenClaw process could never reach
+    // the ClawBot detector's own "openclaw" keywords.
+    static constexpr std::array<std::string_view, 7> kWords = {"codex",  "chatgpt", "claude",  "opencode",
+                                                               "hermes", "clawbot", "openclaw"};
     std::vector<std::string> names;
     for (auto& line : trimmed_lines(utf8_lossy(listing))) {
         std::string lower = ascii_lower(line);

@@ -17,7 +17,7 @@ namespace clients::detector {
 
 using CustomPaths = std::map<std::string, std::string>;
 
-// Lines of `ps -eo comm` that name one of the managed clients, in listing order.
+// Trimmed lines of `ps -eo comm` that name one of the managed clients, in listing order.
 [[nodiscard]] std::vector<std::string> list_client_process_names();
 [[nodiscard]] std::vector<std::string> filter_client_process_names(std::string_view listing);
 

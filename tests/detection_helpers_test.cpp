@@ -1,0 +1,149 @@
+// The detection building blocks: path markers, keyword matching, the two-level search,
+// the pgrep probe and the running-bundle probe (with fake tools on PATH).
+#include <gtest/gtest.h>
+
+#include "clients/detection_helpers.hpp"
+#include "clients/detector.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeTools;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+TEST(IsCliOrBinPath, RecognisesToolsHelpersAndPackages) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"/usr/local/bin/codex", true},
+        {"/opt/codex/bin", true},
+        {"C:\\Tools\\BIN\\codex.exe", true},
+        {"C:\\Tools\\bin", true},
+        {"/home/u/.npm/node_modules/@openai/codex/codex", true},
+        {"/Applications/Codex.app/Contents/Resources/codex-command-runner", true},
+        {"/x/Codex-CLI/run", true},
+        {"/Applications/Codex.app", false},
+        {"/Applications/Codex.app/Contents/MacOS/Codex", false},
+        {"/opt/binaries/codex", false},
+        {"", false},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(clients::is_cli_or_bin_path(path), expected) << path;
+}
+
+TEST(StripExeSuffixes, RemovesEveryTrailingExe) {
+    EXPECT_EQ(clients::strip_exe_suffixes("Codex.exe"), "Codex");
+    EXPECT_EQ(clients::strip_exe_suffixes("a.exe.exe"), "a");
+    EXPECT_EQ(clients::strip_exe_suffixes("claw.exe"), "claw");
+    EXPECT_EQ(clients::strip_exe_suffixes("ChatGPT"), "ChatGPT");
+    EXPECT_EQ(clients::strip_exe_suffixes("x.EXE"), "x.EXE");
+}
+
+TEST(FindFromProcs, SkipsToolPathsAndKeepsLetterCase) {
+    const std::vector<std::string> entries = {"/usr/local/bin/codex", "",
+                                              "/Applications/Codex.app/Contents/MacOS/Codex"};
+    EXPECT_EQ(clients::find_from_procs(entries, {"codex"}), "/Applications/Codex.app/Contents/MacOS/Codex");
+    EXPECT_EQ(clients::find_from_procs(entries, {"claude"}), std::nullopt);
+    // Keywords are tried per entry, so the first matching entry wins whatever keyword hit.
+    EXPECT_EQ(clients::find_from_procs({"/opt/ChatGPT/ChatGPT", "/opt/codex/Codex"}, {"codex", "chatgpt"}),
+              "/opt/ChatGPT/ChatGPT");
+}
+
+TEST(FindFromShortcuts, ReturnsOnlyRegularFiles) {
+    TempDir dir;
+    write_file(dir.path() / "Claude.desktop", "[Desktop Entry]\n");
+    fs::create_directories(dir.path() / "Claude.app");
+    const std::vector<clients::AppBundleEntry> entries = {
+        {"claude.app", (dir.path() / "Claude.app").string()},
+        {"claude.desktop", (dir.path() / "Claude.desktop").string()},
+    };
+    EXPECT_EQ(clients::find_from_shortcuts(entries, {"claude"}), (dir.path() / "Claude.desktop").string());
+    EXPECT_EQ(clients::find_from_shortcuts({entries[0]}, {"claude"}), std::nullopt);
+}
+
+TEST(FindInSubdirectories, SearchesOneAndTwoLevelsOnly) {
+    TempDir dir;
+    const fs::path root = dir.path() / "hermes";
+    write_file(root / "hermes.exe", "root itself is not searched");
+    write_file(root / "a" / "b" / "c" / "hermes.exe", "three levels is too deep");
+    EXPECT_EQ(clients::find_in_subdirectories(root, "hermes.exe"), std::nullopt);
+
+    write_file(root / "a" / "b" / "hermes.exe", "two levels");
+    EXPECT_EQ(clients::find_in_subdirectories(root, "hermes.exe"), root / "a" / "b" / "hermes.exe");
+    write_file(root / "a" / "hermes.exe", "one level wins within the same child");
+    EXPECT_EQ(clients::find_in_subdirectories(root, "hermes.exe"), root / "a" / "hermes.exe");
+
+    EXPECT_EQ(clients::find_in_subdirectories(dir.path() / "missing", "hermes.exe"), std::nullopt);
+    EXPECT_EQ(clients::find_in_subdirectories(root / "hermes.exe", "hermes.exe"), std::nullopt);
+}
+
+TEST(FindFirstExistingFile, AcceptsFilesAndFoldersAndFollowsLinks) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "App.app");
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+    const auto found =
+        clients::find_first_existing_file({dir.path() / "absent", dir.path() / "dangling", dir.path() / "App.app"});
+    EXPECT_EQ(found, dir.path() / "App.app");
+    EXPECT_EQ(clients::find_first_existing_file({dir.path() / "absent"}), std::nullopt);
+}
+
+class ProbeTest : public ::testing::Test {
+protected:
+    TempDir tools_dir;
+    FakeTools tools{tools_dir.path()};
+    ScopedEnv path{"PATH", tools.path_variable()};
+};
+
+TEST_F(ProbeTest, IsProcessRunningNeedsSuccessAndOutput) {
+    tools.add("pgrep", "4242\n", 0);
+    EXPECT_TRUE(clients::is_process_running("Codex.exe"));
+    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-i", "-f", "Codex"}}));
+
+    tools.add("pgrep", "", 0);
+    EXPECT_FALSE(clients::is_process_running("Codex"));
+    tools.add("pgrep", "4242\n", 1);
+    EXPECT_FALSE(clients::is_process_running("Codex"));
+}
+
+TEST_F(ProbeTest, IsProcessRunningIsFalseWithoutPgrep) {
+    ScopedEnv no_tools("PATH", tools_dir.path().string());
+    EXPECT_FALSE(clients::is_process_running("Codex"));
+}
+
+TEST_F(ProbeTest, RunningBundleIsCutAtTheFirstAppAndUnquoted) {
+    TempDir apps;
+    fs::create_directories(apps.path() / "Claude.app" / "Contents" / "MacOS");
+    fs::create_directories(apps.path() / "My Tools.app");
+    const std::string claude = (apps.path() / "Claude.app").string();
+    const std::string listing = "/usr/sbin/cupsd -l\n"
+                                "  /nowhere/Claude.app/Contents/MacOS/Claude\n"
+                                "\"" + claude + "/Contents/MacOS/Claude\" --type=renderer\n";
+    tools.add("ps", listing);
+    EXPECT_EQ(clients::detect_running_client_process("claude"), claude);
+    EXPECT_EQ(tools.calls("ps"), (std::vector<std::vector<std::string>>{{"-axww", "-o", "command="}}));
+
+    // The cut is at the first ".app" of the line, even when it is not the client's.
+    tools.add("ps", (apps.path() / "My Tools.app").string() + "/x --open /Applications/Codex.app\n");
+    EXPECT_EQ(clients::detect_running_client_process("codex"), (apps.path() / "My Tools.app").string());
+}
+
+TEST_F(ProbeTest, RunningBundleUnknownIdDoesNotListProcesses) {
+    tools.add("ps", "/Applications/Codex.app/Contents/MacOS/Codex\n");
+    EXPECT_EQ(clients::detect_running_client_process("Codex"), std::nullopt);
+    EXPECT_TRUE(tools.calls("ps").empty());
+    EXPECT_EQ(clients::detect_running_client_process("codex"), std::nullopt);  // listed but not on disk
+}
+
+TEST(FilterClientProcessNames, KeepsMatchingLinesWithTheirCase) {
+    const std::string listing = "COMM\n"
+                                "/Applications/Codex.app/Contents/MacOS/Codex\n"
+                                "/usr/libexec/syslogd\n"
+                                "  /opt/Hermes/Hermes  \r\n"
+                                "ChatGPT Helper\n"
+                                "/opt/OpenClaw/OpenClaw\n";
+    EXPECT_EQ(clients::detector::filter_client_process_names(listing),
+              (std::vector<std::string>{"/Applications/Codex.app/Contents/MacOS/Codex", "/opt/Hermes/Hermes",
+                                        "ChatGPT Helper", "/opt/OpenClaw/OpenClaw"}));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// Detection through the real executable: `zarvo-ai invoke detect_installed_clients` with
+// a throw-away HOME and fake `ps`/`pgrep` first on PATH.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::OutsideFixture;
+using testing_support::write_file;
+
+class DetectionOutside : public ::testing::Test {
+protected:
+    OutsideFixture fx;
+
+    void SetUp() override {
+        fx.tools().add("ps", "COMM\n/sbin/init\n");
+        running({});
+        fx.env["LOCALAPPDATA"] = (fx.home() / "AppData" / "Local").string();
+        fx.env["ProgramFiles"] = (fx.home() / "ProgramFiles").string();
+    }
+
+    // Command lines the fake pgrep matches its pattern against, case-insensitively.
+    void running(const std::vector<std::string>& command_lines) {
+        std::string text;
+        for (const auto& line : command_lines) text += line + "\n";
+        write_file(fx.tools().dir() / "running.txt", text);
+        fx.tools().add("pgrep", "", 1,
+                       "if grep -qiF -- \"$3\" '" + (fx.tools().dir() / "running.txt").string() +
+                           "'; then echo 4242; exit 0; fi\n");
+    }
+
+    json detect(const std::optional<std::string>& args = std::nullopt) {
+        auto result = fx.invoke("detect_installed_clients", args);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        return json::parse(result.out);
+    }
+
+    static json record(const json& list, const std::string& id) {
+        for (const auto& r : list) {
+            if (r["id"] == id) return r;
+        }
+        ADD_FAILURE() << "no record for " << id;
+        return json();
+    }
+
+    std::string home(const std::string& relative) const { return (fx.home() / relative).string(); }
+    std::string local(const std::string& relative) const {
+        return (fx.home() / "AppData" / "Local" / relative).string();
+    }
+};
+
+TEST_F(DetectionOutside, NothingInstalledGivesFiveCompleteRecordsInOrder) {
+    auto result = fx.invoke("detect_installed_clients");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const std::string expected_codex =
+        "{\"id\":\"codex\",\"name\":\"OpenAI Codex 官方桌面端\",\"installed\":false,\"install_path\":null,"
+        "\"version\":null,\"is_running\":false,\"config_path\":\"" +
+        home(".codex/config.toml") + "\",\"download_url\":\"https://openai.com/codex/\",\"source\":null}";
+    EXPECT_EQ(result.out.substr(1, expected_codex.size()), expected_codex);
+
+    json list = json::parse(result.out);
+    ASSERT_EQ(list.size(), 5u);
+    const std::vector<std::pair<std::string, std::string>> ids_and_configs = {
+        {"codex", ".codex/config.toml"},
+        {"claude", "Library/Application Support/Claude/claude_desktop_config.json"},
+        {"opencode", ".opencode/config.json"},
+        {"hermes", ".hermes/config.yaml"},
+        {"clawbot", ".openclaw/openclaw.json"},
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i]["id"], ids_and_configs[i].first);
+        EXPECT_EQ(list[i]["config_path"], home(ids_and_configs[i].second));
+        EXPECT_EQ(list[i]["installed"], false);
+        EXPECT_TRUE(list[i]["source"].is_null());
+    }
+    // One listing per pass, with exactly these arguments.
+    EXPECT_EQ(fx.tools().calls("ps"), (std::vector<std::vector<std::string>>{{"-eo", "comm"}}));
+}
+
+TEST_F(DetectionOutside, ConfigurationFileAloneDecidesPerClient) {
+    write_file(home(".codex/config.toml"), "");
+    write_file(home("Library/Application Support/Claude/claude_desktop_config.json"), "{}");
+    write_file(home(".opencode/config.json"), "{}");
+    write_file(home(".hermes/config.yaml"), "");
+    write_file(home(".openclaw/openclaw.json"), "{}");
+    json list = detect();
+
+    struct Expected {
+        std::string id;
+        bool installed;
+        json install_path, version, source;
+    };
+    const std::vector<Expected> expected = {
+        {"codex", true, "codex://", "协议关联", "protocol_fallback"},
+        {"claude", true, nullptr, "v0.8.1", "standard_path"},
+        {"opencode", true, nullptr, "v1.2.0", "standard_path"},
+        {"hermes", false, nullptr, nullptr, nullptr},  // Hermes never falls back on its file
+        {"clawbot", true, nullptr, "v2026.1.24", "standard_path"},
+    };
+    for (const auto& e : expected) {
+        json r = record(list, e.id);
+        EXPECT_EQ(r["installed"], e.installed) << e.id;
+        EXPECT_EQ(r["install_path"], e.install_path) << e.id;
+        EXPECT_EQ(r["version"], e.version) << e.id;
+        EXPECT_EQ(r["source"], e.source) << e.id;
+    }
+}
+
+TEST_F(DetectionOutside, StandardCandidatesOfEveryClient) {
+    struct Case {
+        std::string id, candidate, label;
+    };
+    const std::vector<Case> cases = {
+        {"codex", home("Applications/Codex.app"), "桌面独立版"},
+        {"claude", local("Claude/Claude.exe"), "v0.8.1"},
+        {"opencode", home("ProgramFiles/OpenCode/OpenCode.exe"), "v1.2.0"},
+        {"hermes", home("Applications/Hermes.app"), "v0.9.8"},
+        {"clawbot", home(".openclaw/bin/openclaw.exe"), "v2026.1.24"},
+    };
+    for (const auto& c : cases) write_file(c.candidate, "");
+    json list = detect();
+    for (const auto& c : cases) {
+        json r = record(list, c.id);
+        EXPECT_EQ(r["install_path"], c.candidate) << c.id;
+        EXPECT_EQ(r["version"], c.label) << c.id;
+        EXPECT_EQ(r["source"], "standard_path") << c.id;
+        EXPECT_EQ(r["is_running"], false) << c.id;
+    }
+}
+
+TEST_F(DetectionOutside, EarlierCandidateWinsAndCodexRefusesToolPaths) {
+    write_file(local("Programs/Claude/Claude.exe"), "");
+    write_file(home("Applications/Claude.app"), "");
+    // A Codex candidate inside a "bin" folder stops the candidate walk; the config decides.
+    fx.env["LOCALAPPDATA"] = home("bin/local");
+    write_file(home("bin/local/Programs/codex/Codex.exe"), "");
+    write_file(home("Applications/Codex.app"), "");
+    write_file(home(".codex/config.toml"), "");
+    json list = detect();
+    EXPECT_EQ(record(list, "codex")["source"], "protocol_fallback");
+    EXPECT_EQ(record(list, "claude")["install_path"], home("Applications/Claude.app"));
+
+    fx.env["LOCALAPPDATA"] = (fx.home() / "AppData" / "Local").string();
+    write_file(local("Programs/Claude/Claude.exe"), "");
+    EXPECT_EQ(record(detect(), "claude")["install_path"], local("Programs/Claude/Claude.exe"));
+}
+
+TEST_F(DetectionOutside, RunningProcessRouteForcesRunning) {
+    fx.tools().add("ps", "COMM\n/usr/local/bin/codex\n/Applications/Codex.app/Contents/MacOS/Codex\n"
+                         "/opt/OpenClaw/openclaw-gateway\n");
+    write_file(home("Applications/Codex.app"), "");
+    json list = detect();
+    json codex = record(list, "codex");
+    EXPECT_EQ(codex["source"], "running_process");
+    EXPECT_EQ(codex["version"], "进程运行中");
+    EXPECT_EQ(codex["install_path"], "/Applications/Codex.app/Contents/MacOS/Codex");
+    EXPECT_EQ(codex["is_running"], true);  // though every pgrep probe said no
+    EXPECT_EQ(record(list, "clawbot")["install_path"], "/opt/OpenClaw/openclaw-gateway");
+}
+
+TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
+    running({"/opt/ChatGPT/ChatGPT --type=gpu", "/usr/bin/claude-helper"});
+    json list = detect();
+    EXPECT_EQ(record(list, "codex")["is_running"], true);
+    EXPECT_EQ(record(list, "claude")["is_running"], true);
+    EXPECT_EQ(record(list, "claude")["installed"], false);
+    EXPECT_EQ(record(list, "hermes")["is_running"], false);
+
+    std::vector<std::string> patterns;
+    for (const auto& call : fx.tools().calls("pgrep")) {
+        ASSERT_EQ(call.size(), 3u);
+        EXPECT_EQ(call[0], "-i");
+        EXPECT_EQ(call[1], "-f");
+        patterns.push_back(call[2]);
+    }
+    const std::vector<std::string> expected = {
+        "codex", "Codex", "ChatGPT",                                   // codex stops at its third name
+        "Claude",                                                      // claude at its first
+        "opencode", "OpenCode", "OpenCode",                            // none answer
+        "hermes", "Hermes", "Hermes",                                  //
+        "openclaw", "OpenClaw", "clawbot", "claw", "OpenClaw", "ClawBot"};
+    EXPECT_EQ(patterns, expected);
+}
+
+TEST_F(DetectionOutside, CustomPathRules) {
+    const std::string spaced = home("My Apps/Claude \"beta\" $(rm -rf ~).app");
+    write_file(spaced, "");
+    write_file(home("tools/bin/Codex.app"), "");
+    write_file(home("OpenCode.app"), "");
+    const json custom = {
+        {"claude", " " + spaced},                 // exists only without the leading space
+        {"opencode", "   "},                      // blank: ignored
+        {"hermes", home("nowhere/Hermes.app")},   // missing: ignored
+        {"clawbot", home("OpenCode.app")},        // any existing path is accepted
+        {"openclaw", home("OpenCode.app")},       // not a catalogue id: ignored
+    };
+    json list = detect(json({{"customPaths", custom}}).dump());
+    EXPECT_EQ(record(list, "claude")["source"], nullptr);
+    EXPECT_EQ(record(list, "opencode")["source"], nullptr);
+    EXPECT_EQ(record(list, "hermes")["source"], nullptr);
+    EXPECT_EQ(record(list, "clawbot")["source"], "custom");
+    EXPECT_EQ(record(list, "clawbot")["version"], "已自定义");
+
+    // Quotes and shell syntax are plain data; a path whose own name ends in a space that
+    // exists is reported exactly as sent.
+    const std::string trailing = home("Claude.app ");
+    write_file(trailing, "");
+    list = detect(json({{"customPaths", {{"claude", spaced}, {"hermes", trailing}}}}).dump());
+    EXPECT_EQ(record(list, "claude")["install_path"], spaced);
+    EXPECT_EQ(record(list, "claude")["source"], "custom");
+    EXPECT_EQ(record(list, "hermes")["install_path"], trailing);
+}
+
+TEST_F(DetectionOutside, CodexCustomPathRules) {
+    write_file(home("tools/bin/Codex.app"), "");
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"codex://", true},
+        {"shell:AppsFolder\\OpenAI.Codex_abc!App", true},
+        {home("tools/bin/Codex.app"), false},  // exists, but inside a bin folder
+        {home("missing/Codex.app"), false},
+        {"codex:// ", false},
+        {" ", false},
+    };
+    for (const auto& [path, accepted] : cases) {
+        json codex = record(detect(json({{"customPaths", {{"codex", path}}}}).dump()), "codex");
+        EXPECT_EQ(codex["source"] == "custom", accepted) << path;
+        if (accepted) {
+            EXPECT_EQ(codex["install_path"], path);
+        }
+    }
+}
+
+TEST_F(DetectionOutside, HermesSearchHitsComeFirstLowerCaseAhead) {
+    write_file(home("Applications/Hermes.app"), "");
+    write_file(local("hermes/a/Hermes.exe"), "");
+    EXPECT_EQ(record(detect(), "hermes")["install_path"], local("hermes/a/Hermes.exe"));
+    write_file(local("hermes/z/y/hermes.exe"), "");
+    EXPECT_EQ(record(detect(), "hermes")["install_path"], local("hermes/z/y/hermes.exe"));
+}
+
+TEST_F(DetectionOutside, NonUtf8PathsAreReportedAsData) {
+    write_file(local("hermes/caf\xE9/hermes.exe"), "");
+    json hermes = record(detect(), "hermes");
+    EXPECT_EQ(hermes["install_path"], local("hermes/caf\xEF\xBF\xBD/hermes.exe"));
+}
+
+TEST_F(DetectionOutside, ArgumentsAreReadStrictly) {
+    struct Case {
+        std::string command, args, stderr_part;
+    };
+    const std::vector<Case> cases = {
+        {"detect_installed_clients", "{\"customPaths\": [\"/x\"]}", "customPaths"},
+        {"detect_installed_clients", "{\"customPaths\": {\"codex\": 1}}", "customPaths"},
+        {"detect_installed_clients", "[]", "object"},
+        {"detect_installed_clients", "{\"customPaths\": {}, \"customPaths\": null}", "twice"},
+        {"detect_installed_clients", "{not json", "JSON"},
+        {"detect_running_client_process", "{}", "clientId"},
+        {"detect_running_client_process", "{\"clientId\": 7}", "clientId"},
+        {"Detect_Installed_Clients", "{}", "unknown command"},
+    };
+    for (const auto& c : cases) {
+        auto result = fx.invoke(c.command, c.args);
+        EXPECT_EQ(result.exit_status, 2) << c.args;
+        EXPECT_NE(result.err.find(c.stderr_part), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty());
+    }
+    EXPECT_TRUE(fx.tools().calls("ps").empty());  // nothing ran
+}
+
+TEST_F(DetectionOutside, ArgumentsFromStandardInputAndExtraKeysIgnored) {
+    write_file(home("Applications/OpenCode.app"), "");
+    auto result = fx.invoke("detect_installed_clients", "-",
+                            "{\"customPaths\": null, \"extra\": {\"deep\": [1, 2]}}");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(record(json::parse(result.out), "opencode")["source"], "standard_path");
+
+    auto running = fx.invoke("detect_running_client_process", "{\"clientId\": \"hermes\", \"x\": 1}");
+    EXPECT_EQ(running.exit_status, 0);
+    EXPECT_EQ(running.out, "null\n");
+}
+
+TEST_F(DetectionOutside, RunningBundleThroughTheCli) {
+    write_file(home("Apps/Claude.app/Contents/MacOS/Claude"), "");
+    fx.tools().add("ps", home("Apps/Claude.app/Contents/MacOS/Claude") + " --flag\n");
+    auto result = fx.invoke("detect_running_client_process", "{\"clientId\": \"claude\"}");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(json::parse(result.out), home("Apps/Claude.app"));
+}
+
+TEST_F(DetectionOutside, MissingToolsCountAsNotFound) {
+    write_file(home("Applications/Codex.app"), "");
+    auto result = testing_support::run_program(
+        {testing_support::zarvo_executable(), "invoke", "detect_installed_clients"},
+        {{"HOME", fx.home().string()}, {"PATH", fx.home().string()}});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    json codex = record(json::parse(result.out), "codex");
+    EXPECT_EQ(codex["source"], "standard_path");
+    EXPECT_EQ(codex["is_running"], false);
+}
+
+}  // namespace
