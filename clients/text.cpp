@@ -43,8 +43,13 @@ size_t valid_sequence_length(std::string_view text, size_t i, size_t& consumed) 
 }
 
 bool is_space_at(std::string_view text, size_t i, size_t& width) {
-    static constexpr std::array<std::string_view, 5> kUnicodeSpaces = {
-        "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"};
+    // Unicode White_Space beyond ASCII: U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
+    // U+2029, U+202F, U+205F, U+3000.
+    static constexpr std::array<std::string_view, 19> kUnicodeSpaces = {
+        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+        "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     char c = text[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
         width = 1;
