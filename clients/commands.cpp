@@ -95,8 +95,9 @@ std::expected<std::string, std::string> verify_and_open(const fs::path& image, s
 }  // namespace
 
 std::expected<std::string, std::string> decode_base64_lenient(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
+    // Every 4 characters give at most 3 bytes; the buffer is cut to what was decoded.
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
+    size_t length = 0;
     uint32_t bits = 0;
     int bit_count = 0;
     for (char c : text) {
@@ -107,9 +108,10 @@ std::expected<std::string, std::string> decode_base64_lenient(std::string_view t
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;
-            bytes.push_back(static_cast<char>((bits >> bit_count) & 0xFF));
+            bytes[length++] = static_cast<char>((bits >> bit_count) & 0xFF);
         }
     }
+    bytes.resize(length);
     return bytes;
 }
 
