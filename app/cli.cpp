@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_table.hpp"
+#include "app/task_path.hpp"
 
 namespace app {
 
@@ -49,7 +50,7 @@ int run_invoke(std::span<char*> args) {
         return 2;
     }
     CommandContext context;  // headless: no window
-    CallOutcome outcome = run_command(*row, *parsed, context);
+    CallOutcome outcome = run_on_its_thread(*row, *parsed, context);
     switch (outcome.kind) {
         case CallOutcome::Kind::Replied:
             std::cout << reply_text(outcome.reply) << "\n";

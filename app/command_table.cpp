@@ -2,8 +2,10 @@
 #include "app/command_table.hpp"
 
 
+#include "clients/commands.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
+#include "clients/process_manager.hpp"
 
 namespace app {
 namespace {
@@ -36,6 +38,35 @@ std::vector<CommandRow> build_table() {
                     }});
 
     // ---- Client processes ----
+    rows.push_back({"pick_client_executable",
+                    {{"clientName", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto picked = clients::commands::pick_client_executable(args.text("clientName"));
+                        if (!picked) return std::unexpected(picked.error());
+                        return optional_text_reply(*picked);
+                    }});
+    rows.push_back({"launch_client_app",
+                    {{"clientId", Kind::RequiredText}, {"customPath", Kind::OptionalText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return clients::process_manager::launch_client_app(args.text("clientId"),
+                                                                           args.optional_text("customPath"));
+                    }});
+    rows.push_back({"kill_client_process",
+                    {{"clientId", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return Reply(clients::process_manager::kill_client_process(args.text("clientId")));
+                    }});
+    rows.push_back({"open_external_url",
+                    {{"url", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto opened = clients::process_manager::open_external_url(args.text("url"));
+                        if (!opened) return std::unexpected(opened.error());
+                        return Reply(nullptr);
+                    }});
 
     // ---- Configuration injection ----
 
@@ -44,6 +75,33 @@ std::vector<CommandRow> build_table() {
     // ---- Codex state ----
 
     // ---- Installers ----
+    rows.push_back({"run_installer_file",
+                    {{"fileName", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return clients::commands::run_installer_file(args.text("fileName"));
+                    }});
+    rows.push_back({"save_and_run_installer",
+                    {{"fileName", Kind::RequiredText}, {"fileBase64", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return clients::commands::save_and_run_installer(args.text("fileName"),
+                                                                         args.text("fileBase64"));
+                    }});
+    // The download blocks for its whole length, so it runs on the task pool.
+    rows.push_back({"download_and_run_installer",
+                    {{"downloadUrl", Kind::RequiredText}, {"fileName", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return clients::commands::download_and_run_installer(args.text("downloadUrl"),
+                                                                             args.text("fileName"));
+                    }});
+    rows.push_back({"open_downloads_folder",
+                    {},
+                    RunsOn::UiThread,
+                    [](const Arguments&, CommandContext&) -> std::expected<Reply, std::string> {
+                        return clients::commands::open_downloads_folder();
+                    }});
 
     // ---- Window ----
 

@@ -13,4 +13,26 @@ inline constexpr std::string_view kOpenCodeDownloadPage = "https://opencode.ai/"
 inline constexpr std::string_view kHermesDownloadPage = "https://hermes-agent.nousresearch.com/";
 inline constexpr std::string_view kOpenClawDownloadPage = "https://openclaw.ai/";
 
+// The publisher's Ed25519 public key (32 bytes, hex) that installer images must be signed
+// with before they are opened. Releases build with the real publisher key:
+//   -DZARVO_INSTALLER_PUBLIC_KEY_HEX=\"<64 hex digits>\"
+// The default below is a real key whose private half was never kept, so until the
+// publisher's key is set no image verifies.
+#if defined(ZARVO_INSTALLER_PUBLIC_KEY_HEX)
+inline constexpr std::string_view kInstallerPublisherKeyHex = ZARVO_INSTALLER_PUBLIC_KEY_HEX;
+#else
+inline constexpr std::string_view kInstallerPublisherKeyHex =
+    "91a0e504e09fe04d278a4f03491e6eb76aed6832a2bb855168343fda24408f71";
+#endif
+
+// In development and test builds this environment variable, when set, replaces the
+// built-in key (same hex form), so tests can sign images with a key pair of their own.
+// Release builds define ZARVO_RELEASE_BUILD, and then only the built-in key counts.
+inline constexpr std::string_view kInstallerKeyOverrideVariable = "ZARVO_INSTALLER_PUBLIC_KEY";
+#if defined(ZARVO_RELEASE_BUILD)
+inline constexpr bool kInstallerKeyOverrideAllowed = false;
+#else
+inline constexpr bool kInstallerKeyOverrideAllowed = true;
+#endif
+
 }  // namespace clients::settings

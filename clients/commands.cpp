@@ -1,0 +1,207 @@
+// Installer images in the Downloads folder and the file picker, through the platform's
+// opener, downloader and picker.
+#include "clients/commands.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "clients/child_process.hpp"
+#include "clients/home_dir.hpp"
+#include "clients/installer_signature.hpp"
+#include "clients/platform.hpp"
+#include "clients/text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace clients::commands {
+namespace {
+
+constexpr signed char kSkip = -2;
+constexpr signed char kInvalid = -1;
+
+constexpr std::array<signed char, 256> make_base64_table() {
+    std::array<signed char, 256> table{};
+    table.fill(kInvalid);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < alphabet.size(); ++i) {
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    }
+    for (char skipped : {'=', ' ', '\t', '\n', '\f', '\r'}) table[static_cast<unsigned char>(skipped)] = kSkip;
+    return table;
+}
+constexpr auto kBase64Table = make_base64_table();
+
+std::string_view last_path_component(std::string_view file_name) {
+    while (file_name.ends_with('/')) file_name.remove_suffix(1);
+    if (auto slash = file_name.rfind('/'); slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+    return file_name;
+}
+
+std::expected<std::string_view, std::string> usable_last_component(std::string_view file_name) {
+    std::string_view last = last_path_component(file_name);
+    if (last.empty() || last == "." || last == ".." || last.contains('\0')) {
+        return std::unexpected("安装镜像文件名无效: " + std::string(file_name));
+    }
+    return last;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::expected<void, std::string> write_whole_file(const fs::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return std::unexpected(std::string(std::strerror(err)));
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    // A full disk may only show when the data is flushed at close.
+    if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    return {};
+}
+
+bool exists_on_disk(const fs::path& path) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    return !ec && fs::exists(status);
+}
+
+// The publisher check, then the opener. `open_failure` is the command's own message prefix.
+std::expected<std::string, std::string> verify_and_open(const fs::path& image, std::string_view open_failure,
+                                                        std::string_view success) {
+    if (auto verified = installer_signature::verify_installer_image(image); !verified) {
+        return std::unexpected(verified.error());
+    }
+    if (auto opened = platform::open_target(image.string()); !opened) {
+        return std::unexpected(std::string(open_failure) + opened.error());
+    }
+    return std::string(success) + path_text(image);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> decode_base64_lenient(std::string_view text) {
+    // Every 4 characters give at most 3 bytes; the buffer is cut to what was decoded.
+    std::string bytes(text.size() / 4 * 3 + 3, '\0');
+    size_t length = 0;
+    uint32_t bits = 0;
+    int bit_count = 0;
+    for (char c : text) {
+        signed char value = kBase64Table[static_cast<unsigned char>(c)];
+        if (value == kSkip) continue;
+        if (value == kInvalid) return std::unexpected("Base64数据解析异常");
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            bytes[length++] = static_cast<char>((bits >> bit_count) & 0xFF);
+        }
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+std::expected<std::string, std::string> installer_image_name(std::string_view file_name) {
+    auto last = usable_last_component(file_name);
+    if (!last) return std::unexpected(last.error());
+    if (last->ends_with(".dmg")) return std::string(*last);
+    return replace_all(std::string(*last), ".exe", ".dmg");
+}
+
+fs::path downloads_folder() { return home_directory().value_or(fs::path("/Users/Shared")) / "Downloads"; }
+
+std::expected<std::vector<fs::path>, std::string> installer_candidates(std::string_view file_name) {
+    auto image_name = installer_image_name(file_name);
+    if (!image_name) return std::unexpected(image_name.error());
+    std::string_view stem = *image_name;
+    while (stem.ends_with(".dmg")) stem.remove_suffix(4);
+
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    if (ec) temp = "/tmp";
+    const fs::path downloads = downloads_folder();
+
+    std::vector<fs::path> candidates{downloads / *image_name, temp / *image_name,
+                                     downloads / *usable_last_component(file_name)};
+    // The names browsers give to repeated downloads of one file.
+    for (int copy = 1; copy <= 10; ++copy) {
+        candidates.push_back(downloads / (std::string(stem) + " (" + std::to_string(copy) + ").dmg"));
+    }
+    return candidates;
+}
+
+bool is_complete_image(const fs::path& path) {
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(path, ec);
+    return !ec && size > kCompleteImageMinimumSize;
+}
+
+std::expected<std::string, std::string> save_and_run_installer(std::string_view file_name,
+                                                               std::string_view file_base64) {
+    auto bytes = decode_base64_lenient(file_base64);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto image_name = installer_image_name(file_name);
+    if (!image_name) return std::unexpected(image_name.error());
+    const fs::path image = downloads_folder() / *image_name;
+    if (auto written = write_whole_file(image, *bytes); !written) {
+        return std::unexpected("写入安装镜像失败: " + written.error());
+    }
+    return verify_and_open(image, "挂载安装镜像失败: ", "已成功挂载安装镜像: ");
+}
+
+std::expected<std::string, std::string> run_installer_file(std::string_view file_name) {
+    auto candidates = installer_candidates(file_name);
+    if (!candidates) return std::unexpected(candidates.error());
+    for (const auto& candidate : *candidates) {
+        if (is_complete_image(candidate)) {
+            return verify_and_open(candidate, "打开安装镜像失败: ", "已成功打开安装镜像: ");
+        }
+    }
+    return std::unexpected("未在下载目录找到该版本的完整安装镜像 (.dmg)");
+}
+
+std::expected<std::string, std::string> download_and_run_installer(std::string_view download_url,
+                                                                   std::string_view file_name) {
+    auto image_name = installer_image_name(file_name);
+    if (!image_name) return std::unexpected(image_name.error());
+    const fs::path image = downloads_folder() / *image_name;
+    auto download = run_tool(platform::download_command(image.string(), download_url),
+                             {.capture_output = false, .working_directory = {}});
+    if (!download) return std::unexpected("下载安装镜像失败: " + download.error());
+    if (!download->succeeded()) return std::unexpected("下载安装镜像失败");
+    return verify_and_open(image, "打开安装镜像失败: ", "已成功打开安装镜像: ");
+}
+
+std::expected<std::string, std::string> open_downloads_folder() {
+    const fs::path downloads = downloads_folder();
+    if (auto opened = platform::open_target(downloads.string()); !opened) {
+        return std::unexpected("打开文件夹失败: " + opened.error());
+    }
+    return "已打开下载目录: " + path_text(downloads);
+}
+
+std::expected<std::optional<std::string>, std::string> pick_client_executable(std::string_view client_name) {
+    // The picker stays open until the user chooses or cancels; its exit status says nothing
+    // more than its output does.
+    auto picked = run_tool(platform::picker_command(client_name));
+    if (!picked) return std::unexpected("打开系统文件选择框失败: " + picked.error());
+    std::string path(trim(utf8_lossy(picked->standard_output)));
+    if (path.empty() || !exists_on_disk(path)) return std::optional<std::string>{};
+    return std::optional<std::string>{std::move(path)};
+}
+
+}  // namespace clients::commands

@@ -1,0 +1,62 @@
+// The thin platform layer: which of the machine's own tools open addresses and files,
+// launch applications, stop processes, download and show the file picker, and the exact
+// argument vectors they get. This machine runs the Linux column; the macOS column of the
+// same seam is kept beside it so the two can be compared and tested side by side.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clients::platform {
+
+enum class Platform { Linux, MacOS };
+
+#if defined(__APPLE__)
+inline constexpr Platform kHost = Platform::MacOS;
+#else
+inline constexpr Platform kHost = Platform::Linux;
+#endif
+
+struct ToolNames {
+    std::string_view opener;      // addresses, files and folders
+    std::string_view launcher;    // application launchers (a .desktop file / an .app bundle)
+    std::string_view stopper;     // stops processes by a pattern of their command line
+    std::string_view downloader;  // fetches a URL into a file
+    std::string_view picker;      // shows the system file picker
+};
+
+// Debian's own `open` is a different program (openvt): never call it on Linux.
+inline constexpr ToolNames kLinuxTools{"xdg-open", "gio", "pkill", "curl", "zenity"};
+inline constexpr ToolNames kMacOsTools{"open", "open", "pkill", "curl", "osascript"};
+
+[[nodiscard]] constexpr const ToolNames& tools(Platform platform = kHost) {
+    return platform == Platform::MacOS ? kMacOsTools : kLinuxTools;
+}
+
+// Argument vectors. Every item reaches the tool as one argument; nothing goes through a shell.
+[[nodiscard]] std::vector<std::string> opener_command(std::string_view target, Platform platform = kHost);
+[[nodiscard]] std::vector<std::string> application_command(std::string_view target, Platform platform = kHost);
+[[nodiscard]] std::vector<std::string> stop_command(std::string_view pattern, Platform platform = kHost);
+[[nodiscard]] std::vector<std::string> download_command(std::string_view output_path, std::string_view url,
+                                                        Platform platform = kHost);
+[[nodiscard]] std::vector<std::string> picker_command(std::string_view client_name, Platform platform = kHost);
+
+// The AppleScript of the macOS picker: the client name is escaped so that it stays inside
+// the script's string literal.
+[[nodiscard]] std::string apple_picker_script(std::string_view client_name);
+
+// True when the target is opened as an application rather than started directly: an
+// ".app" bundle or any directory, and on Linux also a ".desktop" launcher file.
+[[nodiscard]] bool is_application_target(std::string_view target, Platform platform = kHost);
+
+// Text handed to the opener must never read as one of its options.
+[[nodiscard]] std::expected<void, std::string> refuse_option_like(std::string_view target);
+
+// Start the opener or the launcher without waiting. The error is the reason the tool could
+// not be started (or why the target was refused).
+[[nodiscard]] std::expected<void, std::string> open_target(std::string_view target);
+[[nodiscard]] std::expected<void, std::string> open_application(std::string_view target);
+
+}  // namespace clients::platform

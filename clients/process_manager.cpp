@@ -1,0 +1,178 @@
+// Launch and stop of the clients through the platform's opener, launcher and stopper.
+#include "clients/process_manager.hpp"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <thread>
+
+#include "clients/child_process.hpp"
+#include "clients/detection_helpers.hpp"
+#include "clients/detector.hpp"
+#include "clients/home_dir.hpp"
+#include "clients/platform.hpp"
+#include "clients/text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace clients::process_manager {
+namespace {
+
+struct ProcessNameList {
+    std::string_view client_id;
+    std::vector<std::string_view> names;
+};
+
+const std::vector<ProcessNameList>& process_name_lists() {
+    static const std::vector<ProcessNameList> lists{
+        {"codex", {"codex.exe", "Codex.exe", "OpenAI Codex.exe", "ChatGPT.exe"}},
+        {"claude", {"Claude.exe", "claude.exe"}},
+        {"hermes", {"hermes.exe", "Hermes.exe"}},
+        {"clawbot", {"openclaw.exe", "OpenClaw.exe", "clawbot.exe", "claw.exe"}},
+        {"openclaw", {"openclaw.exe", "OpenClaw.exe", "clawbot.exe", "claw.exe"}},
+        {"opencode", {"OpenCode.exe", "opencode.exe"}},
+    };
+    return lists;
+}
+
+// Fallback places: absolute ones, then ones under the home directory (relative here).
+struct FallbackPlaces {
+    std::string_view client_id;
+    std::vector<std::string_view> places;
+};
+
+const std::vector<FallbackPlaces>& fallback_places() {
+    static const std::vector<FallbackPlaces> table{
+        {"codex",
+         {"/Applications/Codex.app", "/Applications/ChatGPT.app", "Applications/Codex.app",
+          "Applications/ChatGPT.app"}},
+        {"claude", {"/Applications/Claude.app", "Applications/Claude.app"}},
+        {"hermes", {"/Applications/Hermes.app", "Applications/Hermes.app"}},
+        {"clawbot", {"/Applications/ClawBot.app", "/Applications/OpenClaw.app", "Applications/ClawBot.app"}},
+        {"opencode", {"/Applications/OpenCode.app", "Applications/OpenCode.app"}},
+    };
+    return table;
+}
+
+fs::path home_or_shared() { return home_directory().value_or(fs::path("/Users/Shared")); }
+
+bool exists_on_disk(const fs::path& path) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    return !ec && fs::exists(status);
+}
+
+bool is_blank(const std::string& text) { return trim(text).empty(); }
+
+// Step 2 of a launch: the custom path, else the detected path, else a fallback place,
+// else Codex's protocol address.
+std::expected<std::string, std::string> choose_target(std::string_view client_id,
+                                                      const std::optional<std::string>& custom_path) {
+    if (custom_path && !is_blank(*custom_path)) return *custom_path;
+    auto records = detector::detect_all_clients(std::nullopt);
+    auto record = std::ranges::find(records, client_id, &DetectedClientInfo::id);
+    if (record == records.end()) return std::unexpected("未识别的客户端 ID: " + std::string(client_id));
+    if (record->install_path && !is_blank(*record->install_path)) return *record->install_path;
+    if (auto fallback = find_fallback_client_path(client_id)) return path_text(*fallback);
+    if (client_id == "codex") return std::string(kCodexProtocolAddress);
+    return std::unexpected("未在本机检测到【" + record->name + "】的桌面安装路径，请先下载安装");
+}
+
+std::expected<std::string, std::string> open_address(const std::string& target) {
+    if (auto opened = platform::open_target(target); !opened) {
+        return std::unexpected("通过系统协议唤起失败: " + opened.error());
+    }
+    return "已通过系统协议成功唤起客户端: " + target;
+}
+
+std::expected<std::string, std::string> open_bundle(const std::string& target) {
+    if (auto opened = platform::open_application(target); !opened) {
+        return std::unexpected("启动 macOS 应用失败 (" + target + "): " + opened.error());
+    }
+    return "已成功启动 macOS 应用: " + target;
+}
+
+// A plain executable starts in its own folder. It is started by its absolute path: the
+// working directory changes before exec, and a bare name would otherwise be looked up on PATH.
+std::expected<std::string, std::string> start_executable(const std::string& target) {
+    std::error_code ec;
+    fs::path executable = fs::absolute(fs::path(target), ec);
+    if (ec) return std::unexpected("启动客户端失败 (" + target + "): " + ec.message());
+    std::optional<fs::path> folder;
+    if (executable.has_parent_path()) folder = executable.parent_path();
+    if (auto started = start_detached({executable.string()}, folder); !started) {
+        return std::unexpected("启动客户端失败 (" + target + "): " + started.error());
+    }
+    return "已成功启动客户端: " + target;
+}
+
+}  // namespace
+
+std::vector<std::string> stop_patterns(std::string_view client_id) {
+    std::vector<std::string> patterns;
+    for (const auto& list : process_name_lists()) {
+        if (list.client_id != client_id) continue;
+        for (auto name : list.names) patterns.push_back(strip_exe_suffixes(name));
+    }
+    return patterns;
+}
+
+bool kill_client_process(std::string_view client_id) {
+    auto patterns = stop_patterns(client_id);
+    for (const auto& pattern : patterns) {
+        // Nothing to stop, or no stopper at all, is not a failure.
+        (void)run_tool(platform::stop_command(pattern), {.capture_output = false, .working_directory = {}});
+    }
+    std::this_thread::sleep_for(kStopSettlePause);
+    return !patterns.empty();
+}
+
+std::optional<fs::path> find_fallback_client_path(std::string_view client_id) {
+    auto entry = std::ranges::find(fallback_places(), client_id, &FallbackPlaces::client_id);
+    if (entry == fallback_places().end()) return std::nullopt;
+    const fs::path home = home_or_shared();
+    for (auto place : entry->places) {
+        fs::path candidate = place.starts_with('/') ? fs::path(place) : home / place;
+        if (is_cli_or_bin_path(path_text(candidate))) continue;
+        if (exists_on_disk(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::expected<std::string, std::string> launch_client_app(std::string_view client_id,
+                                                          const std::optional<std::string>& custom_path) {
+    std::optional<std::string> requested = custom_path;
+    // A missing target starts the launch over once, with a fallback place or Codex's
+    // address; a second miss (the fallback vanished meanwhile) ends it.
+    for (bool started_over = false;; started_over = true) {
+        (void)kill_client_process(client_id);
+        auto target = choose_target(client_id, requested);
+        if (!target) return std::unexpected(target.error());
+
+        if (target->contains("://")) return open_address(*target);
+        if (!exists_on_disk(fs::path(*target))) {
+            if (!started_over) {
+                if (auto fallback = find_fallback_client_path(client_id)) {
+                    requested = path_text(*fallback);
+                    continue;
+                }
+                if (client_id == "codex") {
+                    requested = std::string(kCodexProtocolAddress);
+                    continue;
+                }
+            }
+            return std::unexpected("目标应用程序不存在: " + *target);
+        }
+        if (platform::is_application_target(*target)) return open_bundle(*target);
+        return start_executable(*target);
+    }
+}
+
+std::expected<void, std::string> open_external_url(std::string_view url) {
+    if (auto opened = platform::open_target(url); !opened) {
+        return std::unexpected("无法打开浏览器: " + opened.error());
+    }
+    return {};
+}
+
+}  // namespace clients::process_manager

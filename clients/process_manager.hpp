@@ -1,0 +1,40 @@
+// Starting and stopping the managed clients and opening web links: the stop by process
+// pattern with its settle pause, the fallback application places, the launch target
+// choice (custom path, detection, fallback, Codex's protocol address) and its three ways
+// to start.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clients::process_manager {
+
+// Time given to stopped processes to exit before anything else happens.
+inline constexpr std::chrono::milliseconds kStopSettlePause{600};
+
+// The address that the system routes to the Codex desktop application.
+inline constexpr std::string_view kCodexProtocolAddress = "codex://";
+
+// The stop patterns of a client: its process names without their ".exe" endings.
+// Empty for an id without a list.
+[[nodiscard]] std::vector<std::string> stop_patterns(std::string_view client_id);
+
+// Stops every process whose command line matches one of the patterns, in any letter case,
+// then pauses. True when the id has a list.
+bool kill_client_process(std::string_view client_id);
+
+// The first fallback application place of the client that exists and is no helper path.
+[[nodiscard]] std::optional<std::filesystem::path> find_fallback_client_path(std::string_view client_id);
+
+// Stops the client, chooses its target and starts it; the success message or the failure.
+[[nodiscard]] std::expected<std::string, std::string> launch_client_app(std::string_view client_id,
+                                                                        const std::optional<std::string>& custom_path);
+
+[[nodiscard]] std::expected<void, std::string> open_external_url(std::string_view url);
+
+}  // namespace clients::process_manager

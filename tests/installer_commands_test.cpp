@@ -1,0 +1,375 @@
+// The installer commands and the file picker: Base64 and image-name rules in process; the
+// commands from outside through `zarvo-ai invoke` with a throw-away home, fake opener,
+// curl and zenity, and images signed with a key pair made here.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "clients/commands.hpp"
+#include "tests/process_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace commands = clients::commands;
+using process_tests::Calls;
+using process_tests::calls_after_settling;
+using process_tests::KeyPair;
+using process_tests::make_key_pair;
+using process_tests::ProcessFixture;
+using process_tests::wait_for_calls;
+using process_tests::write_signed_image;
+using process_tests::write_sized_file;
+using testing_support::read_file;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+constexpr std::uintmax_t kTwoMiB = 2 * 1024 * 1024;
+
+std::string base64(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string all_byte_values(size_t size) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 31 + 7) & 0xFF);
+    return bytes;
+}
+
+std::string with_line_breaks(const std::string& text, size_t width, std::string_view line_break) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += width) {
+        out += text.substr(at, width);
+        out += line_break;
+    }
+    return out;
+}
+
+std::string reply_text(const std::string& out) { return nlohmann::json::parse(out).get<std::string>(); }
+
+TEST(Base64Lenient, SkipsPaddingAndWhiteSpaceWhereverTheyOccur) {
+    const std::string bytes = all_byte_values(1000);
+    const std::string plain = base64(bytes);
+    ASSERT_TRUE(plain.ends_with("="));
+    std::string unpadded = plain;
+    while (unpadded.ends_with('=')) unpadded.pop_back();
+    const std::vector<std::string> forms{
+        plain,
+        unpadded,
+        with_line_breaks(plain, 76, "\n"),
+        with_line_breaks(unpadded, 76, "\r\n"),
+        " \t" + with_line_breaks(plain, 4, "\f") + "\n",
+        "==" + plain.substr(0, 8) + "=" + plain.substr(8),
+    };
+    for (const auto& form : forms) {
+        auto decoded = commands::decode_base64_lenient(form);
+        ASSERT_TRUE(decoded) << form.substr(0, 40);
+        EXPECT_EQ(*decoded, bytes) << form.substr(0, 40);
+    }
+}
+
+TEST(Base64Lenient, DropsLeftoverBitsAndRejectsEveryOtherCharacter) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> bytes;
+    };
+    const std::vector<Case> cases{
+        {"", ""},
+        {"QQ", "A"},       // 12 bits: one byte, 4 left over
+        {"QUI", "AB"},     // 18 bits: two bytes
+        {"Q", ""},         // 6 bits: nothing
+        {"QUJD", "ABC"},
+        {"+/+/", "\xfb\xff\xbf"},
+        {"QU-D", std::nullopt},
+        {"QU_D", std::nullopt},
+        {"QUJD\v", std::nullopt},  // vertical tab is not skipped
+        {"QUJD.", std::nullopt},
+        {"QUJ\xc3\xa9", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto decoded = commands::decode_base64_lenient(c.text);
+        if (c.bytes) {
+            ASSERT_TRUE(decoded) << c.text;
+            EXPECT_EQ(*decoded, *c.bytes) << c.text;
+        } else {
+            ASSERT_FALSE(decoded) << c.text;
+            EXPECT_EQ(decoded.error(), "Base64数据解析异常");
+        }
+    }
+}
+
+TEST(InstallerImageName, KeepsTheLastComponentAndTurnsExeIntoDmg) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Codex.exe", "Codex.dmg"},
+        {"Claude.dmg", "Claude.dmg"},
+        {"../x.dmg", "x.dmg"},
+        {"/downloads/v1.0/Codex-Setup.exe", "Codex-Setup.dmg"},
+        {"Codex.zip", "Codex.zip"},
+        {"Setup.DMG", "Setup.DMG"},
+        {"a.exe.b.exe", "a.dmg.b.dmg"},
+        {"x.exe.dmg", "x.exe.dmg"},
+        {"folder/", "folder"},
+    };
+    for (const auto& [name, image] : cases) EXPECT_EQ(commands::installer_image_name(name), image) << name;
+    for (const std::string& bad : std::vector<std::string>{"", "/", "..", "a/..", ".", std::string("x\0y.dmg", 7)}) {
+        auto refused = commands::installer_image_name(bad);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_EQ(refused.error(), "安装镜像文件名无效: " + bad);
+    }
+}
+
+TEST(InstallerCandidates, ThirteenPlacesInOrder) {
+    TempDir home, temp;
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv temp_env("TMPDIR", temp.path().string());
+    const fs::path d = home.path() / "Downloads";
+    std::vector<fs::path> expected{d / "Codex.dmg", temp.path() / "Codex.dmg", d / "Codex.exe"};
+    for (int i = 1; i <= 10; ++i) expected.push_back(d / ("Codex (" + std::to_string(i) + ").dmg"));
+    EXPECT_EQ(commands::installer_candidates("dl/Codex.exe"), expected);
+
+    auto doubled = commands::installer_candidates("Hermes.dmg.dmg");
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->at(3), d / "Hermes (1).dmg");
+}
+
+class InstallerCommands : public ProcessFixture {
+public:
+    InstallerCommands() {
+        env["ZARVO_INSTALLER_PUBLIC_KEY"] = publisher.public_hex;
+        fs::create_directories(downloads());
+    }
+    fs::path downloads() const { return home() / "Downloads"; }
+
+    TempDir keys;
+    KeyPair publisher = make_key_pair(keys.path(), "publisher");
+};
+
+class SaveAndRunInstaller : public InstallerCommands, public testing::Test {};
+
+TEST_F(SaveAndRunInstaller, WritesTheImageUnderItsNameAndOpensItWhenSigned) {
+    write_signed_image(publisher, keys.path() / "signed", all_byte_values(5000));
+    const std::string image = read_file(keys.path() / "signed");
+    struct Case {
+        std::string file_name;
+        std::string encoded;
+        std::string written_as;
+    };
+    const std::vector<Case> cases{
+        {"Codex.exe", base64(image), "Codex.dmg"},
+        {"Claude.dmg", with_line_breaks(base64(image), 76, "\n"), "Claude.dmg"},
+        {"../x.dmg", base64(image).substr(0, base64(image).find('=')), "x.dmg"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json args{{"fileName", c.file_name}, {"fileBase64", c.encoded}};
+        auto result = invoke("save_and_run_installer", "-", args.dump());
+        const fs::path written = downloads() / c.written_as;
+        ASSERT_EQ(result.exit_status, 0) << c.file_name << ": " << result.err;
+        EXPECT_EQ(reply_text(result.out), "已成功挂载安装镜像: " + written.string());
+        EXPECT_EQ(read_file(written), image) << c.file_name;
+    }
+    EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 3),
+              (Calls{{(downloads() / "Codex.dmg").string()},
+                     {(downloads() / "Claude.dmg").string()},
+                     {(downloads() / "x.dmg").string()}}));
+    EXPECT_FALSE(fs::exists(home() / "x.dmg"));
+}
+
+TEST_F(SaveAndRunInstaller, UnsignedOrTamperedImageIsWrittenButNeverOpened) {
+    write_signed_image(publisher, keys.path() / "signed", all_byte_values(5000));
+    std::string tampered = read_file(keys.path() / "signed");
+    tampered[10] ^= 0x20;
+    for (const std::string& bytes : {all_byte_values(5000), tampered}) {
+        nlohmann::json args{{"fileName", "Codex.exe"}, {"fileBase64", base64(bytes)}};
+        auto result = invoke("save_and_run_installer", "-", args.dump());
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_TRUE(result.err.starts_with("无法验证安装镜像的发布者签名，文件已保留但不会打开: " +
+                                           (downloads() / "Codex.dmg").string()))
+            << result.err;
+        EXPECT_EQ(read_file(downloads() / "Codex.dmg"), bytes);
+    }
+    EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+TEST_F(SaveAndRunInstaller, BadBase64WritesNothing) {
+    for (const char* encoded : {"QUJD-RUZH", "QUJD_RUZH"}) {
+        nlohmann::json args{{"fileName", "Codex.exe"}, {"fileBase64", encoded}};
+        auto result = invoke("save_and_run_installer", args.dump());
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, "Base64数据解析异常\n");
+        EXPECT_TRUE(fs::is_empty(downloads())) << encoded;
+    }
+}
+
+TEST_F(SaveAndRunInstaller, MissingDownloadsFolderFailsTheWrite) {
+    fs::remove(downloads());
+    auto result = invoke("save_and_run_installer", R"({"fileName":"Codex.exe","fileBase64":"QUJD"})");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "写入安装镜像失败: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(downloads()));
+}
+
+class RunInstallerFile : public InstallerCommands, public testing::Test {
+protected:
+    // A complete signed image: over 2 MiB, mostly sparse.
+    void put_signed_image(const fs::path& path) {
+        write_sized_file(path, kTwoMiB + 4096);
+        auto signed_run = process_tests::sign_image(publisher, path);
+        ASSERT_EQ(signed_run.exit_status, 0) << signed_run.err;
+    }
+    void expect_opened(const fs::path& image) {
+        auto result = invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(reply_text(result.out), "已成功打开安装镜像: " + image.string());
+        EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{image.string()}}));
+    }
+};
+
+TEST_F(RunInstallerFile, OpensARepeatedDownloadWhenItIsTheOnlyCompleteOne) {
+    put_signed_image(downloads() / "Codex (3).dmg");
+    expect_opened(downloads() / "Codex (3).dmg");
+}
+
+TEST_F(RunInstallerFile, PassesOverIncompleteImagesOfUpToTwoMiB) {
+    write_sized_file(downloads() / "Codex.dmg", 1024 * 1024);
+    write_sized_file(downloads() / "Codex (1).dmg", kTwoMiB);  // exactly 2 MiB: incomplete
+    put_signed_image(downloads() / "Codex (2).dmg");
+    expect_opened(downloads() / "Codex (2).dmg");
+}
+
+TEST_F(RunInstallerFile, PrefersTheDownloadsFolderThenTheTemporaryFolder) {
+    TempDir temp;
+    env["TMPDIR"] = temp.path().string();
+    put_signed_image(temp.path() / "Codex.dmg");
+    put_signed_image(downloads() / "Codex (1).dmg");
+    expect_opened(temp.path() / "Codex.dmg");
+}
+
+TEST_F(RunInstallerFile, CompleteButUnsignedImageIsFoundButNeverOpened) {
+    write_sized_file(downloads() / "Codex.dmg", kTwoMiB + 1);
+    auto result = invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "无法验证安装镜像的发布者签名，文件已保留但不会打开: " +
+                              (downloads() / "Codex.dmg").string() + " (未找到发布者签名（镜像未签名或下载不完整）)\n");
+    EXPECT_TRUE(fs::exists(downloads() / "Codex.dmg"));
+    EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+TEST_F(RunInstallerFile, NothingCompleteFails) {
+    write_sized_file(downloads() / "Codex.dmg", kTwoMiB);
+    fs::create_directories(downloads() / "Codex (1).dmg");
+    auto result = invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "未在下载目录找到该版本的完整安装镜像 (.dmg)\n");
+    EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+class DownloadAndRunInstaller : public InstallerCommands, public testing::Test {
+protected:
+    // The fake curl writes `source` to the path after "-o" and exits with `status`.
+    void serve(const fs::path& source, int status) {
+        tools().add("curl", "", status, "cp '" + source.string() + "' \"$3\"\n");
+    }
+};
+
+TEST_F(DownloadAndRunInstaller, DownloadsWithCurlAndOpensTheSignedImage) {
+    write_signed_image(publisher, keys.path() / "served", all_byte_values(3000));
+    serve(keys.path() / "served", 0);
+    const std::string url = "-https://example.com/a b/$(touch pwned)?x=\"1\"";
+    nlohmann::json args{{"downloadUrl", url}, {"fileName", "Zarvo AI.exe"}};
+    auto result = invoke("download_and_run_installer", args.dump());
+    const fs::path image = downloads() / "Zarvo AI.dmg";
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(reply_text(result.out), "已成功打开安装镜像: " + image.string());
+    EXPECT_EQ(tools().calls("curl"), (Calls{{"-L", "-o", image.string(), "--", url}}));
+    EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{image.string()}}));
+    EXPECT_FALSE(fs::exists(home() / "pwned"));
+}
+
+TEST_F(DownloadAndRunInstaller, FailedDownloadNeverOpens) {
+    tools().add("curl", "", 6);  // could not resolve host
+    auto result = invoke("download_and_run_installer",
+                         R"({"downloadUrl":"https://unreachable.invalid/x.dmg","fileName":"Codex.dmg"})");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "下载安装镜像失败\n");
+    EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+TEST_F(DownloadAndRunInstaller, ErrorPageIsSavedButFailsTheSignatureCheck) {
+    write_file(keys.path() / "error-page", "<html>404 Not Found</html>");
+    serve(keys.path() / "error-page", 0);
+    auto result = invoke("download_and_run_installer",
+                         R"({"downloadUrl":"https://example.com/missing.dmg","fileName":"Codex.exe"})");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(result.err.starts_with("无法验证安装镜像的发布者签名")) << result.err;
+    EXPECT_EQ(read_file(downloads() / "Codex.dmg"), "<html>404 Not Found</html>");
+    EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+TEST(DownloadAndRunInstallerInProcess, MissingCurlIsReportedWithTheSystemsReason) {
+    TempDir home, empty_path;
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv path("PATH", empty_path.path().string());
+    auto result = commands::download_and_run_installer("https://example.com/x.dmg", "x.dmg");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "下载安装镜像失败: curl: No such file or directory");
+}
+
+TEST(OpenDownloadsFolder, OpensTheFolderOfTheHome) {
+    ProcessFixture fixture;
+    auto result = fixture.invoke("open_downloads_folder");
+    const std::string folder = (fixture.home() / "Downloads").string();
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(reply_text(result.out), "已打开下载目录: " + folder);
+    EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{folder}}));
+}
+
+TEST(PickClientExecutable, AnswersTheChosenPathOrNull) {
+    struct Case {
+        const char* what;
+        std::string output;  // "{home}" is replaced by the throw-away home
+        int status;
+        std::string reply;
+    };
+    const std::vector<Case> cases{
+        {"chosen", "{home}/apps/Claude $(x).desktop\n", 0, "\"{home}/apps/Claude $(x).desktop\"\n"},
+        {"cancelled", "", 1, "null\n"},
+        {"blank output", "  \n", 0, "null\n"},
+        {"path that does not exist", "{home}/apps/nothing\n", 0, "null\n"},
+    };
+    for (const auto& c : cases) {
+        ProcessFixture fixture;
+        auto fill = [&](std::string text) {
+            for (auto at = text.find("{home}"); at != std::string::npos; at = text.find("{home}")) {
+                text.replace(at, 6, fixture.home().string());
+            }
+            return text;
+        };
+        write_file(fixture.home() / "apps" / "Claude $(x).desktop", "[Desktop Entry]\n");
+        fixture.tools().add("zenity", fill(c.output), c.status);
+        const std::string name = "Claude \"桌面\" $(touch pwned)";
+        auto result = fixture.invoke("pick_client_executable", nlohmann::json{{"clientName", name}}.dump());
+        ASSERT_EQ(result.exit_status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out, fill(c.reply)) << c.what;
+        EXPECT_EQ(fixture.tools().calls("zenity"),
+                  (Calls{{"--file-selection", "--title=请选择 " + name + " 的应用程序",
+                          "--file-filter=应用程序 | *.desktop *.AppImage", "--file-filter=所有文件 | *"}}))
+            << c.what;
+        EXPECT_FALSE(fs::exists(fixture.home() / "pwned"));
+    }
+}
+
+TEST(PickClientExecutableInProcess, MissingPickerIsAFailure) {
+    TempDir empty_path;
+    ScopedEnv path("PATH", empty_path.path().string());
+    auto picked = commands::pick_client_executable("Claude");
+    ASSERT_FALSE(picked);
+    EXPECT_EQ(picked.error(), "打开系统文件选择框失败: zenity: No such file or directory");
+}
+
+}  // namespace
