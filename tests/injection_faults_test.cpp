@@ -18,32 +18,21 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_support::InjectionHome;
 using testing_support::read_file;
-using testing_support::run_program;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-const std::string kArguments =
-    R"({"clientId": "CLIENT", "gatewayUrl": "https://gw.example/v1", "apiKey": "sk-fault", "brandId": "zarvo-ai"})";
-
-std::string arguments_for(const std::string& client) {
-    std::string text = kArguments;
-    text.replace(text.find("CLIENT"), 6, client);
-    return text;
-}
-
-// Runs the real executable as an unprivileged user when the tests run as root, so the
-// folder's permission bits apply.
-testing_support::ProcessResult invoke_unprivileged(const fs::path& home, const std::string& arguments) {
-    std::vector<std::string> argv;
-    if (::geteuid() == 0) {
-        const std::string uid = std::to_string(testing_support::unprivileged_uid());
-        argv = {"/usr/bin/setpriv", "--reuid=" + uid, "--regid=" + uid, "--clear-groups"};
-    }
-    for (const std::string& part : {testing_support::zarvo_executable(), std::string("invoke"),
-                                    std::string("inject_client_configuration"), std::string("-")}) {
-        argv.push_back(part);
-    }
-    return run_program(argv, {{"HOME", home.string()}, {"LOCALAPPDATA", std::nullopt}}, arguments);
+// The outcome of one injection run in a child that gave up root privileges (when the
+// tests run as root), so the folder's permission bits apply: "ok: N lines" or the message.
+std::string inject_unprivileged(const fs::path& home, const std::string& client) {
+    auto child = testing_support::run_in_child([&] {
+        if (!testing_support::drop_root_in_child()) return std::string("could not drop root");
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("LOCALAPPDATA");
+        auto steps = clients::injector::inject_client_configuration(client, "https://gw.example/v1", "sk-fault",
+                                                                    "zarvo-ai", std::nullopt, std::nullopt);
+        return steps ? "ok: " + std::to_string(steps->size()) + " lines" : steps.error();
+    });
+    return child.output;
 }
 
 TEST(InjectionFaults, UnwritableFolderGivesTheMessageAndKeepsTheOldFile) {
@@ -76,12 +65,10 @@ TEST(InjectionFaults, UnwritableFolderGivesTheMessageAndKeepsTheOldFile) {
         testing_support::hand_tree_to_unprivileged_user(home.path());
         fs::permissions(home.path() / c.locked_folder, static_cast<fs::perms>(0555));
 
-        auto result = invoke_unprivileged(home.path(), arguments_for(c.client));
         std::string message = c.message;
         const std::string path = (home.path() / c.failing_file).string();
         for (size_t at; (at = message.find("PATH")) != std::string::npos;) message.replace(at, 4, path);
-        EXPECT_EQ(result.exit_status, 1) << c.client << " " << c.locked_folder << ": " << result.out;
-        EXPECT_EQ(result.err, message + "\n");
+        EXPECT_EQ(inject_unprivileged(home.path(), c.client), message) << c.client << " " << c.locked_folder;
         EXPECT_EQ(read_file(home.path() / c.old_file), old_text) << c.client;
     }
 }
@@ -91,9 +78,7 @@ TEST(InjectionFaults, HermesReportsItsLineEvenWhenItsFolderIsLocked) {
     write_file(home.path() / ".hermes/config.yaml", "old: \"yes\"\n");
     testing_support::hand_tree_to_unprivileged_user(home.path());
     fs::permissions(home.path() / ".hermes", static_cast<fs::perms>(0555));
-    auto result = invoke_unprivileged(home.path(), arguments_for("hermes"));
-    EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(json::parse(result.out).size(), 1u);
+    EXPECT_EQ(inject_unprivileged(home.path(), "hermes"), "ok: 1 lines");
     EXPECT_EQ(read_file(home.path() / ".hermes/config.yaml"), "old: \"yes\"\n");
 }
 
