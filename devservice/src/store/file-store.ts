@@ -106,7 +106,11 @@ function writeAtomically(file: string, text: string): { ok: true } | { ok: false
     }
     fs.renameSync(temporary, file);
   } catch (error) {
-    fs.rmSync(temporary, { force: true });
+    try {
+      fs.unlinkSync(temporary);
+    } catch {
+      // Nothing was created, or it is not ours to remove.
+    }
     return { ok: false, message: `cannot write ${file}: ${describe(error)}` };
   }
   // The rename is durable only once the folder itself is flushed; not every file system allows it.
