@@ -1,5 +1,6 @@
 // Entry of the local relay stand-in: reads the options, opens (or seeds) the state file, listens
 // on 127.0.0.1 and announces the address on one line. SIGTERM and SIGINT close it cleanly.
+import fs from "node:fs";
 import type { AddressInfo } from "node:net";
 import { DEFAULT_PORTAL } from "./domain/portal.ts";
 import { hashPassword } from "./domain/passwords.ts";
@@ -25,7 +26,9 @@ async function main(): Promise<number> {
   }
   const options = parsed.options;
 
-  const passwordHash = await hashPassword(options.demoPassword);
+  // Hashing costs time on purpose; only a new state file needs the demo password's hash.
+  const seeding = options.reset || !fs.existsSync(options.dataFile);
+  const passwordHash = seeding ? await hashPassword(options.demoPassword) : "";
   const opened = FileStore.open(options.dataFile, () => seedState({ email: options.demoEmail, passwordHash }, Date.now()), options.reset);
   if (!opened.ok) {
     process.stderr.write(`devservice: ${opened.message}\n`);

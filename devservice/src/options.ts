@@ -87,7 +87,8 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv): ParsedOpti
     ok: true,
     options: {
       port,
-      dataFile: path.resolve(values.data ?? DEFAULT_DATA_FILE),
+      // `npm --prefix devservice start` runs in devservice/; a relative path means the caller's folder.
+      dataFile: path.resolve(env.INIT_CWD ?? process.cwd(), values.data ?? DEFAULT_DATA_FILE),
       reset: values.reset ?? false,
       demoEmail: (env.DEVSERVICE_DEMO_EMAIL ?? DEFAULT_DEMO_EMAIL).trim(),
       demoPassword,
