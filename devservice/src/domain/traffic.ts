@@ -108,7 +108,7 @@ function imageRequest(subscription: SubscriptionRecord, timestamp: number, id: s
 
 // Drawn hours, kept because the same hour is read again by every quota and analytics reply.
 const drawnHours = new Map<string, SimulatedRequest[]>();
-const DRAWN_HOURS_LIMIT = 50_000;
+const DRAWN_HOURS_LIMIT = 10_000;
 
 // Every request of one subscription in one clock hour (hour = ms since the epoch / HOUR_MS),
 // whether or not it lies in the past yet. The caller clips it to the subscription's lifetime,
