@@ -66,8 +66,15 @@ export class RunningService {
   }
 }
 
+// Folders of state files, removed when the test process ends (the services are stopped by then).
+const temporaryFolders: string[] = [];
+process.once("exit", () => {
+  for (const folder of temporaryFolders) fs.rmSync(folder, { recursive: true, force: true });
+});
+
 export function temporaryDataFile(): string {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "devservice-test-"));
+  temporaryFolders.push(folder);
   return path.join(folder, "state.json");
 }
 
