@@ -38,14 +38,19 @@ function lookup(table: unknown, key: string): string | null {
   return typeof node === 'string' ? node : null;
 }
 
+/** Brand substitution and placeholders of one text, as translate applies them. */
+export function fillText(text: string, brand: string, params?: TranslateParams): string {
+  let result = brand && brand !== 'Velorium' ? text.split('Velorium').join(brand) : text;
+  for (const [name, value] of Object.entries(params ?? {})) {
+    result = result.split(`{${name}}`).join(String(value));
+  }
+  return result.split('{brand}').join(brand);
+}
+
 export function translate(key: string, locale: string = DEFAULT_LOCALE, params?: TranslateParams): string {
   const table = isLocaleCode(locale) ? tables[locale] : tables[DEFAULT_LOCALE];
-  let text = lookup(table, key);
+  const text = lookup(table, key);
   if (text === null) return key;
   const brand = params?.brand !== undefined ? String(params.brand) : getBrandName();
-  if (brand && brand !== 'Velorium') text = text.split('Velorium').join(brand);
-  for (const [name, value] of Object.entries(params ?? {})) {
-    text = text.split(`{${name}}`).join(String(value));
-  }
-  return text.split('{brand}').join(brand);
+  return fillText(text, brand, params);
 }
