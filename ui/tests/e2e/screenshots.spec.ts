@@ -22,3 +22,21 @@ for (const { locale, theme } of CASES) {
     await app.screenshot({ path: `${process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots'}/frame-${locale}-${theme}.png` });
   });
 }
+
+test('dialogs: sign-in, support and diagnostics', async ({ app }, info) => {
+  const dir = process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots';
+  await app.getByTestId('open-auth').click();
+  await app.getByTestId('auth-tab-register').click();
+  await expect(app.getByTestId('auth-dialog')).toBeVisible();
+  await app.screenshot({ path: `${dir}/dialog-auth-register.png` });
+  await app.keyboard.press('Escape');
+  await app.getByTestId('floating-support').click();
+  await expect(app.getByTestId('support-dialog')).toBeVisible();
+  await app.screenshot({ path: `${dir}/dialog-support.png` });
+  await app.keyboard.press('Escape');
+  await app.getByTestId('open-diagnostics').click();
+  await app.getByTestId('start-diagnostics').click();
+  await expect(app.getByTestId('diag-quota')).toContainText('正常');
+  await app.screenshot({ path: info.outputPath('dialog-diagnostics.png') });
+  await app.screenshot({ path: `${dir}/dialog-diagnostics.png` });
+});
