@@ -9,13 +9,15 @@ import { AuthService } from './auth-service';
 let server: TestServer | null = null;
 const bodies: unknown[] = [];
 
-async function serve(data: unknown) {
+/** Answers the sign-in endpoints with `data` and the user record endpoint with its user. */
+async function serve(data: { token?: string; user?: unknown }) {
   server = await startServer((request, response) => {
     let text = '';
     request.on('data', (chunk) => (text += String(chunk)));
     request.on('end', () => {
       bodies.push(text ? JSON.parse(text) : null);
-      response.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify({ code: 0, data }));
+      const payload = request.url?.startsWith('/api/v1/user/me') ? data.user : data;
+      response.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify({ code: 0, data: payload }));
     });
   });
   localStorage.setItem(StorageKeys.customApiBase, server.origin);
