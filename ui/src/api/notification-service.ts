@@ -1,0 +1,80 @@
+// NotificationService: the operator's announcements. A failed fetch falls back to one
+// built-in notice; read marks made on this machine are kept in local storage.
+import { apiRequest, jsonBody } from '@/lib/api-client';
+import { StorageKeys, isPlainObject, readJson } from '@/lib/storage';
+
+export interface NotificationItem {
+  id: string;
+  title: string;
+  content: string;
+  type: string;
+  popup: boolean;
+  publisher_name?: string;
+  created_at: number | string;
+  is_read: boolean;
+  read_at?: number;
+}
+
+export interface NotificationList {
+  notifications: NotificationItem[];
+  unread_count: number;
+  has_unread_popup: boolean;
+}
+
+export function builtInNotice(brand: string): NotificationItem {
+  const name = brand || 'AI';
+  return {
+    id: 'notif_welcome_2026',
+    title: `欢迎使用 ${name} 智能协同与极速算力分流网络`,
+    content: `尊敬的用户您好！${name} 官方已全面升级分布式全球算力智能调度网关，支持 GPT-6 / Claude 3.7 全模型 0 延时流式响应。若在使用中遇到网络或配额异常，可通过顶部“网络体检”快速诊断，祝您开发愉快！`,
+    type: 'system',
+    popup: true,
+    publisher_name: `${name} 官方`,
+    created_at: 1779840000000,
+    is_read: false,
+  };
+}
+
+export function localReadMarks(): string[] {
+  const value = readJson<unknown>(StorageKeys.notificationReads);
+  return Array.isArray(value) ? value.filter((id): id is string => typeof id === 'string') : [];
+}
+
+export class NotificationService {
+  static async getNotifications(brand: string): Promise<NotificationList> {
+    let items: NotificationItem[] = [builtInNotice(brand)];
+    try {
+      const data = await apiRequest<unknown>('/api/v1/client/notifications');
+      if (isPlainObject(data) && Array.isArray(data.notifications)) {
+        items = data.notifications.filter(isPlainObject) as unknown as NotificationItem[];
+      }
+    } catch (error) {
+      console.warn('拉取通知消息失败，使用本地预置通知兜底', error);
+    }
+    const shownBrand = brand || 'AI';
+    const reads = new Set(localReadMarks());
+    const notifications = items.map((item) => ({
+      ...item,
+      id: String(item.id),
+      title: String(item.title ?? '').split('Velorium').join(shownBrand),
+      content: String(item.content ?? '').split('Velorium').join(shownBrand),
+      publisher_name:
+        typeof item.publisher_name === 'string' ? item.publisher_name.split('Velorium').join(shownBrand) : item.publisher_name,
+      is_read: item.is_read === true || reads.has(String(item.id)),
+    }));
+    const unread = notifications.filter((item) => !item.is_read);
+    return {
+      notifications,
+      unread_count: unread.length,
+      has_unread_popup: unread.some((item) => item.popup === true),
+    };
+  }
+
+  static async markAsRead(id: string): Promise<void> {
+    await apiRequest('/api/v1/client/notifications', { method: 'POST', body: jsonBody({ id }) });
+  }
+
+  static async markAllAsRead(): Promise<void> {
+    await apiRequest('/api/v1/client/notifications', { method: 'POST', body: jsonBody({ all: true }) });
+  }
+}

@@ -1,0 +1,2 @@
+// The simulated network check dialog.
+export { DiagnosticsDialog } from './components/diagnostics-dialog';

@@ -1,0 +1,2 @@
+// Settings screen with the simulated local gateway.
+export { SettingsScreen } from './components/settings-screen';

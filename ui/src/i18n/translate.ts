@@ -1,0 +1,56 @@
+// translate: looks a dotted key up in the locale's table, puts the displayed brand name in
+// place of "Velorium", and fills {placeholders} from the params in the order they were given.
+import { enUS } from './locales/en-US';
+import { zhCN, type TextTable } from './locales/zh-CN';
+import { zhTW } from './locales/zh-TW';
+import { getBrandName } from './locale-state';
+
+export type LocaleCode = 'zh-CN' | 'zh-TW' | 'en-US';
+
+export interface LocaleInfo {
+  code: LocaleCode;
+  label: string;
+  nativeName: string;
+}
+
+export const supportedLocales: readonly LocaleInfo[] = [
+  { code: 'zh-CN', label: '简体中文', nativeName: '简体中文' },
+  { code: 'zh-TW', label: '繁體中文', nativeName: '繁體中文' },
+  { code: 'en-US', label: 'English', nativeName: 'English' },
+];
+
+export const DEFAULT_LOCALE: LocaleCode = 'zh-CN';
+
+const tables: Record<LocaleCode, TextTable> = { 'zh-CN': zhCN, 'zh-TW': zhTW, 'en-US': enUS };
+
+export type TranslateParams = Record<string, string | number>;
+
+export function isLocaleCode(value: unknown): value is LocaleCode {
+  return typeof value === 'string' && value in tables;
+}
+
+function lookup(table: unknown, key: string): string | null {
+  let node: unknown = table;
+  for (const step of key.split('.')) {
+    if (typeof node !== 'object' || node === null || !(step in node)) return null;
+    node = (node as Record<string, unknown>)[step];
+  }
+  return typeof node === 'string' ? node : null;
+}
+
+/** Brand substitution and placeholders of one text, as translate applies them. */
+export function fillText(text: string, brand: string, params?: TranslateParams): string {
+  let result = brand && brand !== 'Velorium' ? text.split('Velorium').join(brand) : text;
+  for (const [name, value] of Object.entries(params ?? {})) {
+    result = result.split(`{${name}}`).join(String(value));
+  }
+  return result.split('{brand}').join(brand);
+}
+
+export function translate(key: string, locale: string = DEFAULT_LOCALE, params?: TranslateParams): string {
+  const table = isLocaleCode(locale) ? tables[locale] : tables[DEFAULT_LOCALE];
+  const text = lookup(table, key);
+  if (text === null) return key;
+  const brand = params?.brand !== undefined ? String(params.brand) : getBrandName();
+  return fillText(text, brand, params);
+}

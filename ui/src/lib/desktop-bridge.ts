@@ -1,0 +1,406 @@
+// DesktopBridge: the page's only way to the native core. One static method per command of
+// the command bridge; none throws. A rejected command turns into the method's failure value,
+// and outside the desktop shell every method runs its browser fallback instead.
+import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
+import type {
+  CodexQuickConfig,
+  CodexRepairOutcome,
+  CustomPaths,
+  DetectedClientInfo,
+  InjectedModelItem,
+  InvokeFunction,
+  OperationResult,
+} from '@/types/native';
+
+type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
+
+const DEFAULT_AUTO_COMPACT_LIMIT = 900_000;
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** The rejected command's error as text (the shell rejects with the core's message string). */
+export function errorText(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  if (isPlainObject(error) && typeof error.message === 'string') return error.message;
+  try {
+    return JSON.stringify(error) ?? '';
+  } catch {
+    return String(error);
+  }
+}
+
+/** Runs one command; null when the page is outside the shell. */
+async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<Outcome<T> | null> {
+  const invoke = DesktopBridge.getInvoke();
+  if (!invoke) return null;
+  try {
+    return { ok: true, value: (await invoke(command, args)) as T };
+  } catch (error) {
+    return { ok: false, error: errorText(error) };
+  }
+}
+
+function openInBrowser(url: string): void {
+  try {
+    window.open(url, '_blank', 'noopener,noreferrer');
+  } catch {
+    // A blocked pop-up is not an error the user needs to see.
+  }
+}
+
+/** Progress lines shown by the browser simulation of a configuration injection. */
+export function simulatedInjectionSteps(
+  clientId: string,
+  gatewayUrl: string,
+  apiKey: string,
+  brandId?: string | null,
+  brandName?: string | null,
+): string[] {
+  const name = brandName || 'Zarvo AI';
+  switch (clientId) {
+    case 'codex':
+      return [
+        '正在探测本地官方 Codex 安装路径...',
+        '备份原始 %USERPROFILE%\\.codex\\config.toml...',
+        `注入 provider [model_providers.${brandId || 'zarvo_ai'}] (name: ${name})...`,
+        '设置 forced_login_method = "api"，破除 Continue Login 登录循环...',
+        `原子写入 auth.json 密钥凭证 (${apiKey.slice(0, 8)}***)...`,
+        `挂载套餐专属模型目录 ${brandId || 'zarvo-ai'}-model-catalog.json...`,
+      ];
+    case 'claude':
+      return [
+        '正在定位 Claude Desktop 桌面端配置文件 (claude_desktop_config.json)...',
+        `配置 ANTHROPIC_BASE_URL 与代理直连 -> ${gatewayUrl}...`,
+        '注入 Claude 桌面端会话授权 Header 与虚拟凭据...',
+      ];
+    case 'opencode':
+      return [
+        '正在扫描 OpenCode 桌面版运行时与扩展配置...',
+        `重定向 API 端点至 ${gatewayUrl} 并注册供应商 ${name}...`,
+        '注入兼容层与本地心跳通信参数...',
+      ];
+    case 'hermes':
+      return [
+        '正在定位 Hermes Desktop 极客客户端配置目录 (%USERPROFILE%\\.hermes)...',
+        `配置 OpenAI/Claude 双模接入端点 -> ${gatewayUrl}...`,
+        `注入 Hermes 本地 Agent 供应商 ${name} 与专用授权密钥...`,
+      ];
+    default:
+      return [];
+  }
+}
+
+export class DesktopBridge {
+  // --- Shell and platform -------------------------------------------------------------
+
+  static get isDesktopShell(): boolean {
+    return typeof window !== 'undefined' && typeof window.__ZARVO_BRIDGE__?.invoke === 'function';
+  }
+
+  static isMac(): boolean {
+    const agent = typeof navigator !== 'undefined' ? navigator.userAgent : '';
+    return /Macintosh|Mac OS X|iPhone|iPad|MacIntel/i.test(agent);
+  }
+
+  static getPlatform(): 'macos' | 'windows' | 'linux' {
+    if (DesktopBridge.isMac()) return 'macos';
+    const agent = typeof navigator !== 'undefined' ? navigator.userAgent : '';
+    return /win/i.test(agent) ? 'windows' : 'linux';
+  }
+
+  /** The shell's invoke function, bound to its bridge object; null outside the shell. */
+  static getInvoke(): InvokeFunction | null {
+    if (!DesktopBridge.isDesktopShell) return null;
+    try {
+      const bridge = window.__ZARVO_BRIDGE__!;
+      return (command, args) => bridge.invoke(command, args ?? {});
+    } catch {
+      return null;
+    }
+  }
+
+  // --- Storage and clipboard ----------------------------------------------------------
+
+  static getCustomPaths(): CustomPaths {
+    const value = readJson<unknown>(StorageKeys.customPaths);
+    if (!isPlainObject(value)) return {};
+    const paths: CustomPaths = {};
+    for (const [id, path] of Object.entries(value)) {
+      if (typeof path === 'string') paths[id] = path;
+    }
+    return paths;
+  }
+
+  static saveCustomPath(clientId: string, path: string): void {
+    const paths = DesktopBridge.getCustomPaths();
+    paths[clientId] = path;
+    if (!writeJson(StorageKeys.customPaths, paths)) {
+      console.error('保存客户端自定义路径失败:', clientId);
+    }
+  }
+
+  static async copyToClipboard(text: string): Promise<boolean> {
+    try {
+      if (navigator.clipboard?.writeText) {
+        await navigator.clipboard.writeText(text);
+        return true;
+      }
+      const area = document.createElement('textarea');
+      area.value = text;
+      area.setAttribute('readonly', '');
+      area.style.position = 'fixed';
+      area.style.top = '0';
+      area.style.left = '0';
+      area.style.opacity = '0';
+      document.body.appendChild(area);
+      area.select();
+      let copied = false;
+      try {
+        copied = document.execCommand('copy');
+      } finally {
+        document.body.removeChild(area);
+      }
+      if (!copied) throw new Error('copy command refused');
+      return true;
+    } catch (error) {
+      console.error('复制到剪贴板失败:', error);
+      return false;
+    }
+  }
+
+  // --- Window -------------------------------------------------------------------------
+
+  static async minimizeWindow(): Promise<void> {
+    await DesktopBridge.windowCommand('minimize_window', '[Web模拟] 窗口最小化');
+  }
+
+  static async toggleMaximizeWindow(): Promise<void> {
+    await DesktopBridge.windowCommand('toggle_maximize_window', '[Web模拟] 窗口最大化切换');
+  }
+
+  static async closeWindow(): Promise<void> {
+    await DesktopBridge.windowCommand('close_window', '[Web模拟] 窗口关闭');
+  }
+
+  static async exitApp(): Promise<void> {
+    const outcome = await call<null>('exit_app');
+    if (outcome && !outcome.ok) console.warn('exit_app 调用失败:', outcome.error);
+  }
+
+  /** Starts moving the window. The shell has no second drag operation besides the command,
+   *  so a failure is swallowed; the title bar's drag region still lets the shell move it. */
+  static async startDragging(): Promise<void> {
+    await call<null>('start_drag_window');
+  }
+
+  private static async windowCommand(command: string, simulatedLine: string): Promise<void> {
+    const outcome = await call<null>(command);
+    if (outcome?.ok) return;
+    if (outcome) console.warn(`${command} 调用失败:`, outcome.error);
+    console.log(simulatedLine);
+  }
+
+  // --- Clients ------------------------------------------------------------------------
+
+  static async detectClients(customPaths?: CustomPaths): Promise<DetectedClientInfo[] | null> {
+    const outcome = await call<DetectedClientInfo[]>('detect_installed_clients', {
+      customPaths: customPaths ?? DesktopBridge.getCustomPaths(),
+    });
+    if (!outcome) return null;
+    if (!outcome.ok) {
+      console.error('客户端探测失败:', outcome.error);
+      return null;
+    }
+    return Array.isArray(outcome.value) ? outcome.value : null;
+  }
+
+  static async pickClientExecutable(clientName: string): Promise<string | null> {
+    const outcome = await call<string | null>('pick_client_executable', { clientName });
+    if (!outcome) return null;
+    if (!outcome.ok) {
+      console.warn('选择客户端可执行文件失败:', outcome.error);
+      return null;
+    }
+    return typeof outcome.value === 'string' ? outcome.value : null;
+  }
+
+  static async scanRunningClient(clientId: string): Promise<string | null> {
+    const outcome = await call<string | null>('detect_running_client_process', { clientId });
+    if (!outcome) return null;
+    if (!outcome.ok) {
+      console.warn('扫描运行中的客户端失败:', outcome.error);
+      return null;
+    }
+    return typeof outcome.value === 'string' ? outcome.value : null;
+  }
+
+  static async killClient(clientId: string): Promise<boolean> {
+    const outcome = await call<boolean>('kill_client_process', { clientId });
+    if (!outcome) {
+      console.log(`[Web模拟] 安全终止客户端进程: ${clientId}`);
+      return true;
+    }
+    if (!outcome.ok) {
+      console.warn('终止客户端进程失败:', outcome.error);
+      return true;
+    }
+    return outcome.value === true;
+  }
+
+  static async launchClient(clientId: string, customPath?: string | null): Promise<OperationResult> {
+    const path = customPath || DesktopBridge.getCustomPaths()[clientId] || null;
+    const outcome = await call<string>('launch_client_app', { clientId, customPath: path });
+    if (!outcome) {
+      await sleep(400);
+      return { success: true, message: `Successfully launched ${clientId}` };
+    }
+    if (!outcome.ok) return { success: false, message: outcome.error || 'Failed to launch' };
+    return { success: true, message: String(outcome.value ?? '') };
+  }
+
+  // --- Configuration ------------------------------------------------------------------
+
+  static async injectClientConfig(
+    clientId: string,
+    gatewayUrl: string,
+    apiKey: string,
+    models?: InjectedModelItem[] | null,
+    brandId?: string | null,
+    brandName?: string | null,
+  ): Promise<OperationResult> {
+    const outcome = await call<string[]>('inject_client_configuration', {
+      clientId,
+      gatewayUrl,
+      apiKey,
+      models: models ?? null,
+      brandId: brandId ?? null,
+      brandName: brandName ?? null,
+    });
+    const id = clientId.toUpperCase();
+    if (!outcome) {
+      await sleep(600);
+      return {
+        success: true,
+        message: `${id} injected successfully, ready to launch login-free!`,
+        steps: simulatedInjectionSteps(clientId, gatewayUrl, apiKey, brandId, brandName),
+      };
+    }
+    if (!outcome.ok) {
+      return { success: false, message: outcome.error || '配置注入发生异常', steps: ['写入配置文件失败'] };
+    }
+    return {
+      success: true,
+      message: `${id} 配置注入成功！`,
+      steps: Array.isArray(outcome.value) ? outcome.value.map(String) : [],
+    };
+  }
+
+  static async repairCodexVisibility(brandId?: string | null): Promise<CodexRepairOutcome> {
+    const outcome = await call<CodexRepairOutcome>('repair_codex_session_visibility', { brandId: brandId ?? null });
+    if (!outcome) {
+      await sleep(500);
+      return { success: true, message: 'Web 模拟修复成功', rows: 12, files: 8 };
+    }
+    if (!outcome.ok) {
+      return { success: false, message: outcome.error || '修复会话可见性发生异常', rows: 0, files: 0 };
+    }
+    const value = outcome.value;
+    return {
+      success: value?.success === true,
+      message: String(value?.message ?? ''),
+      rows: Number(value?.rows) || 0,
+      files: Number(value?.files) || 0,
+    };
+  }
+
+  static async loadCodexQuickConfig(): Promise<CodexQuickConfig> {
+    const fallback: CodexQuickConfig = { context_window_1m: false, auto_compact_limit: DEFAULT_AUTO_COMPACT_LIMIT };
+    const outcome = await call<CodexQuickConfig>('load_codex_quick_config');
+    if (!outcome?.ok || !isPlainObject(outcome.value)) return fallback;
+    return {
+      context_window_1m: outcome.value.context_window_1m === true,
+      auto_compact_limit:
+        typeof outcome.value.auto_compact_limit === 'number' ? outcome.value.auto_compact_limit : DEFAULT_AUTO_COMPACT_LIMIT,
+    };
+  }
+
+  static async saveCodexQuickConfig(enabled: boolean): Promise<boolean> {
+    const outcome = await call<boolean>('save_codex_quick_config', {
+      config: { context_window_1m: enabled, auto_compact_limit: DEFAULT_AUTO_COMPACT_LIMIT },
+    });
+    if (!outcome) return true;
+    return outcome.ok ? outcome.value === true : false;
+  }
+
+  // --- Image-generation skill ---------------------------------------------------------
+
+  static async injectImageSkill(
+    clientId: string,
+    gatewayUrl: string,
+    apiKey: string,
+    defaultTextModel?: string | null,
+  ): Promise<OperationResult> {
+    const outcome = await call<string[]>('inject_image_skill', {
+      clientId,
+      gatewayUrl,
+      apiKey,
+      defaultTextModel: defaultTextModel ?? null,
+    });
+    const id = clientId.toUpperCase();
+    if (!outcome) {
+      return {
+        success: true,
+        message: `Web 模拟：已为 ${id} 注入生图技能`,
+        steps: ['已生成 zarvo-image 技能', '已注入生图网关及密钥凭据'],
+      };
+    }
+    if (!outcome.ok) return { success: false, message: outcome.error || '生图技能注入失败' };
+    return {
+      success: true,
+      message: `已成功为 ${id} 注入生图技能与配置！`,
+      steps: Array.isArray(outcome.value) ? outcome.value.map(String) : [],
+    };
+  }
+
+  static async restoreImageSkill(clientId: string): Promise<OperationResult> {
+    const outcome = await call<string[]>('restore_image_skill', { clientId });
+    const id = clientId.toUpperCase();
+    if (!outcome) return { success: true, message: `Web 模拟：已移除 ${id} 生图技能` };
+    if (!outcome.ok) return { success: false, message: outcome.error || '恢复默认配置失败' };
+    return { success: true, message: `已成功移除 ${id} 生图技能并恢复默认配置！` };
+  }
+
+  static async checkImageSkillStatus(clientId: string): Promise<boolean> {
+    const outcome = await call<boolean>('check_image_skill_status', { clientId });
+    return outcome?.ok === true && outcome.value === true;
+  }
+
+  // --- Operating system ---------------------------------------------------------------
+
+  static async openExternalUrl(url: string): Promise<void> {
+    const outcome = await call<null>('open_external_url', { url });
+    if (outcome?.ok) return;
+    if (outcome) console.warn('open_external_url 调用失败:', outcome.error);
+    openInBrowser(url);
+  }
+
+  static async runExistingInstaller(fileName: string): Promise<OperationResult> {
+    const outcome = await call<string>('run_installer_file', { fileName });
+    if (!outcome) return { success: false, message: '非原生客户端环境' };
+    if (!outcome.ok) return { success: false, message: outcome.error || '本地未找到安装包' };
+    return { success: true, message: String(outcome.value ?? '') };
+  }
+
+  static async saveAndRunInstaller(fileName: string, base64: string): Promise<OperationResult> {
+    const outcome = await call<string>('save_and_run_installer', { fileName, fileBase64: base64 });
+    if (!outcome) return { success: false, message: '非原生客户端环境' };
+    if (!outcome.ok) return { success: false, message: outcome.error || '保存并拉起安装包失败' };
+    return { success: true, message: String(outcome.value ?? '') };
+  }
+
+  static async openDownloadsFolder(): Promise<void> {
+    const outcome = await call<string>('open_downloads_folder');
+    if (outcome && !outcome.ok) console.warn('打开下载文件夹失败:', outcome.error);
+  }
+}

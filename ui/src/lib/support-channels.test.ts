@@ -1,0 +1,67 @@
+// Support channels: localized default labels, the hidden community section, the dialog's
+// default tabs, link targets and the live-chat address.
+import { describe, expect, it } from 'vitest';
+import type { PortalConfig } from '@/api/client-api';
+import { translate } from '@/i18n/translate';
+import { channelLabel, channelLinkTarget, communityChannels, liveChatSideChannels, liveChatUrl, supportTabs } from './support-channels';
+
+const tIn = (locale: string) => (key: string, params?: Record<string, string | number>) => translate(key, locale, { brand: 'Zarvo AI', ...params });
+
+describe('default labels', () => {
+  it.each([
+    ['zh-CN', 'QQ 交流群'],
+    ['zh-TW', 'QQ 交流群'],
+    ['en-US', 'QQ group'],
+  ])('a service default QQ group title is shown localized in %s', (locale, expected) => {
+    const config: PortalConfig = { contacts: { qq_group: { title: 'Velorium 官方技术交流群', number: '123' } } };
+    expect(communityChannels(config, tIn(locale))[0]!.title).toBe(expected);
+  });
+
+  it('keeps an operator title and treats the dialog-only phrase as default in the dialog only', () => {
+    expect(channelLabel('qq_group', 'title', 'Acme 玩家群', 'D')).toBe('Acme 玩家群');
+    expect(channelLabel('qq_group', 'title', '官方技术交流群', 'D')).toBe('官方技术交流群');
+    expect(channelLabel('qq_group', 'title', '官方技术交流群', 'D', true)).toBe('D');
+    expect(channelLabel('telegram', 'tip', undefined, 'D')).toBe('D');
+  });
+});
+
+describe('without portal contacts', () => {
+  it('hides the community section but the dialog still offers WeChat, QQ group, Telegram and e-mail', () => {
+    const t = tIn('zh-CN');
+    expect(communityChannels(null, t)).toEqual([]);
+    const tabs = supportTabs(null, t);
+    expect(tabs.map((tab) => tab.id)).toEqual(['wechat_id', 'qq_group', 'telegram', 'email']);
+    expect(tabs.every((tab) => tab.number)).toBe(true);
+    expect(tabs[3]!.link).toBe(`mailto:${tabs[3]!.number}`);
+  });
+
+  it('leaves out disabled channels and those with neither number nor QR image', () => {
+    const config: PortalConfig = {
+      support_telegram: '@acme',
+      contacts: { qq_group: { number: '1', enabled: false }, wechat_id: { title: 'x' }, telegram: {} },
+    };
+    expect(communityChannels(config, tIn('zh-CN')).map((c) => [c.id, c.number])).toEqual([['telegram', '@acme']]);
+  });
+});
+
+describe('links and live chat', () => {
+  it.each([
+    ['https://t.me/acme', 'https://t.me/acme'],
+    ['@acme_support', 'https://t.me/acme_support'],
+    ['mailto:help@acme.io', 'mailto:help@acme.io'],
+  ])('%s opens %s', (link, target) => {
+    expect(channelLinkTarget(link)).toBe(target);
+  });
+
+  it('appends the user id as query parameter and fragment', () => {
+    const withQuery: PortalConfig = { contacts: { live_chat: { enabled: true, imx_standalone_url: 'https://chat.acme.io/s?k=1' } } };
+    expect(liveChatUrl(withQuery, '42')).toBe('https://chat.acme.io/s?k=1&externalUserId=usr_42#externalUserId=usr_42');
+    const byKey: PortalConfig = { contacts: { live_chat: { enabled: true, imx_plugin_key: 'abc' } } };
+    expect(liveChatUrl(byKey, '')).toMatch(/\/abc\?externalUserId=guest#externalUserId=guest$/);
+  });
+
+  it('lists only configured channels beside the chat', () => {
+    const config: PortalConfig = { contacts: { qq_group: { number: '9' }, telegram: { enabled: false, number: '@x' }, email: 'a@b.c' } };
+    expect(liveChatSideChannels(config).map((c) => c.id)).toEqual(['qq_group', 'email']);
+  });
+});

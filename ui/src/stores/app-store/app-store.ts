@@ -1,0 +1,21 @@
+// The central state container: one store composed of slices, created once per provider.
+import { createStore } from 'zustand/vanilla';
+import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
+import { createBrandSlice, type BrandSlice } from './slices/brand';
+import { createFrameSlice, type FrameSlice } from './slices/frame';
+import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
+import { createSessionSlice, type SessionSlice } from './slices/session';
+
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice;
+
+export function createAppStore() {
+  return createStore<AppState>()((set, get) => ({
+    ...createFrameSlice(set, get),
+    ...createSessionSlice(set, get),
+    ...createBrandSlice(set, get),
+    ...createGatewaySlice(set, get),
+    ...createAccountDataSlice(set, get),
+  }));
+}
+
+export type AppStore = ReturnType<typeof createAppStore>;

@@ -1,0 +1,6 @@
+// Public face of the central store.
+export { AppStoreProvider, useAppStore, startAppLifecycle } from './provider';
+export { createAppStore, type AppState, type AppStore } from './app-store';
+export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
+export type { GatewayState, DiagnosticItem } from './slices/gateway';
+export type { StorePlan } from './slices/store-plan-catalogue';

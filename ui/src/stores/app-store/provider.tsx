@@ -1,0 +1,71 @@
+// AppStoreProvider: creates the central store once, exposes it as window.__appStore, and runs
+// the start-up sequence (plan list, sign-in restore and portal configuration in parallel),
+// the expired-sign-in and focus listeners and the one-second ticker for the page's lifetime.
+import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
+import { useStore } from 'zustand';
+import { AuthService } from '@/api/auth-service';
+import { PageEvents } from '@/lib/events';
+import { createAppStore, type AppState, type AppStore } from './app-store';
+
+const StoreContext = createContext<AppStore | null>(null);
+
+/** Every 30th tick reloads the subscriptions silently. */
+export const SILENT_RELOAD_TICKS = 30;
+
+declare global {
+  interface Window {
+    __appStore?: AppStore;
+  }
+}
+
+/** Starts the store's background work; gives the function that stops it. */
+export function startAppLifecycle(store: AppStore): () => void {
+  const state = store.getState();
+  void state.loadPublicPlans();
+  void state.restoreSession();
+  void state.fetchBrandSettings();
+
+  const onUnauthorized = () => store.getState().handleUnauthorized();
+  const onFocus = () => {
+    if (AuthService.isAuthenticated()) void store.getState().loadUserSubscriptions(undefined, true);
+  };
+  window.addEventListener(PageEvents.unauthorized, onUnauthorized);
+  window.addEventListener('focus', onFocus);
+
+  let ticks = 0;
+  const ticker = setInterval(() => {
+    ticks += 1;
+    if (ticks % SILENT_RELOAD_TICKS === 0 && AuthService.isAuthenticated()) {
+      void store.getState().loadUserSubscriptions(undefined, true);
+    }
+  }, 1_000);
+
+  return () => {
+    window.removeEventListener(PageEvents.unauthorized, onUnauthorized);
+    window.removeEventListener('focus', onFocus);
+    clearInterval(ticker);
+  };
+}
+
+export function AppStoreProvider({ children, store: given }: { children: ReactNode; store?: AppStore }) {
+  const storeRef = useRef<AppStore | null>(given ?? null);
+  if (!storeRef.current) storeRef.current = createAppStore();
+  const store = storeRef.current;
+
+  useEffect(() => {
+    window.__appStore = store;
+    return startAppLifecycle(store);
+  }, [store]);
+
+  return <StoreContext.Provider value={store}>{children}</StoreContext.Provider>;
+}
+
+const identity = (state: AppState) => state;
+
+export function useAppStore(): AppState;
+export function useAppStore<T>(selector: (state: AppState) => T): T;
+export function useAppStore<T>(selector?: (state: AppState) => T): T | AppState {
+  const store = useContext(StoreContext);
+  if (!store) throw new Error('useAppStore 必须在 AppStoreProvider 内部使用');
+  return useStore(store, (selector ?? identity) as (state: AppState) => T | AppState);
+}

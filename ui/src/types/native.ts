@@ -1,0 +1,55 @@
+// Records exchanged with the native core over the command bridge (snake-case keys, as the
+// core sends them) and the page's own operation result.
+
+export type ClientId = 'codex' | 'claude' | 'opencode' | 'hermes' | 'clawbot';
+
+export interface DetectedClientInfo {
+  id: string;
+  name: string;
+  installed: boolean;
+  install_path: string | null;
+  version: string | null;
+  running: boolean;
+  config_path: string | null;
+  download_url: string;
+  found_by: string | null;
+  [extra: string]: unknown;
+}
+
+export interface InjectedModelItem {
+  id: string;
+  name?: string;
+}
+
+export interface CodexQuickConfig {
+  context_window_1m: boolean;
+  auto_compact_limit: number;
+}
+
+export interface CodexRepairOutcome {
+  success: boolean;
+  message: string;
+  rows: number;
+  files: number;
+}
+
+export interface OperationResult {
+  success: boolean;
+  message: string;
+  steps?: string[];
+}
+
+export type CustomPaths = Record<string, string>;
+
+export type InvokeFunction = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** The global object the desktop shell injects before the page's scripts run. */
+export interface ShellBridge {
+  invoke: InvokeFunction;
+}
+
+declare global {
+  interface Window {
+    __ZARVO_BRIDGE__?: ShellBridge;
+  }
+}
