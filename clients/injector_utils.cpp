@@ -1,0 +1,185 @@
+// Model-list, provider-id and file-writing rules shared by every injector.
+#include "clients/injector_utils.hpp"
+
+#include <array>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "clients/json_form.hpp"
+#include "clients/settings.hpp"
+#include "clients/text.hpp"
+
+namespace clients {
+namespace fs = std::filesystem;
+
+std::expected<InjectedModelItem, std::string> InjectedModelItem::from_json_value(const nlohmann::json& value) {
+    auto read_name = [](const nlohmann::json& name) -> std::expected<std::optional<std::string>, std::string> {
+        if (name.is_null()) return std::nullopt;
+        if (!name.is_string()) return std::unexpected("invalid type for `name`: expected a string or null, found " +
+                                                      std::string(name.type_name()));
+        return name.get<std::string>();
+    };
+    auto read_id = [](const nlohmann::json& id) -> std::expected<std::string, std::string> {
+        if (!id.is_string()) {
+            return std::unexpected("invalid type for `id`: expected a string, found " + std::string(id.type_name()));
+        }
+        return id.get<std::string>();
+    };
+
+    const nlohmann::json* id = nullptr;
+    const nlohmann::json* name = nullptr;
+    if (value.is_object()) {
+        auto id_it = value.find("id");
+        if (id_it == value.end()) return std::unexpected(std::string("missing field `id`"));
+        id = &*id_it;
+        if (auto name_it = value.find("name"); name_it != value.end()) name = &*name_it;
+    } else if (value.is_array()) {
+        if (value.size() != 2) {
+            return std::unexpected("expected an array of 2 elements (id, name), found " +
+                                   std::to_string(value.size()));
+        }
+        id = &value[0];
+        name = &value[1];
+    } else {
+        return std::unexpected("expected an object or a two-element array, found " + std::string(value.type_name()));
+    }
+
+    auto read = read_id(*id);
+    if (!read) return std::unexpected(read.error());
+    InjectedModelItem item{std::move(*read), std::nullopt};
+    if (name != nullptr) {
+        auto read_n = read_name(*name);
+        if (!read_n) return std::unexpected(read_n.error());
+        item.name = std::move(*read_n);
+    }
+    return item;
+}
+
+namespace injector_utils {
+namespace {
+
+bool names_regular_file(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
+
+}  // namespace
+
+std::expected<bool, std::string> write_if_changed(const fs::path& path, std::string_view text,
+                                                  NewFileAccess access_if_new) {
+    if (names_regular_file(path)) {
+        auto current = atomic_file::read_whole_file(path);
+        if (current && is_valid_utf8(*current) && *current == text) return false;
+        backup_file_if_exists(path);
+    } else if (auto made = ensure_parent_dir(path); !made) {
+        return std::unexpected(made.error());
+    }
+    if (auto written = atomic_file::replace_file(path, text, access_if_new); !written) {
+        return std::unexpected("写入 " + path_text(path) + " 失败: " + written.error());
+    }
+    return true;
+}
+
+std::expected<void, std::string> ensure_parent_dir(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    if (parent.empty()) return {};
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error) return std::unexpected("创建目录失败: " + error.message());
+    return {};
+}
+
+fs::path backup_path_for(const fs::path& path) {
+    const std::string extension = path.extension().native();  // "" or ".ext" (a lone "." too)
+    std::string old_extension = extension.empty() ? "old" : extension.substr(1);
+    if (!is_valid_utf8(old_extension)) old_extension = "old";
+    fs::path backup = path;
+    backup.replace_filename(path.stem().native() + "." + old_extension + ".bak");
+    return backup;
+}
+
+void backup_file_if_exists(const fs::path& path) {
+    if (!names_regular_file(path)) return;
+    // A failed copy must not stop the write it protects.
+    (void)atomic_file::copy_file(path, backup_path_for(path));
+}
+
+bool is_image_model_id(std::string_view model_id) {
+    const std::string lower = ascii_lower(model_id);
+    return lower.contains("image") || lower.contains("dall-e");
+}
+
+std::vector<InjectedModelItem> get_default_fallback_models() {
+    return {
+        {"gpt-6-sol", "GPT-6 Sol"},
+        {"gpt-6-astra", "GPT-6 Astra"},
+        {"gpt-6-luna", "GPT-6 Luna"},
+        {"claude-3-7-sonnet", "Claude 3.7 Sonnet"},
+    };
+}
+
+std::expected<std::vector<InjectedModelItem>, std::string> resolve_text_models(
+    const std::optional<std::vector<InjectedModelItem>>& models) {
+    if (!models || models->empty()) return get_default_fallback_models();
+    std::vector<InjectedModelItem> text_models;
+    for (const auto& model : *models) {
+        if (!is_image_model_id(model.id)) text_models.push_back(model);
+    }
+    if (text_models.empty()) {
+        return std::unexpected(
+            std::string("当前套餐仅包含生图模型，禁止作为客户端主对话 Provider 注入，请切换到文本套餐"));
+    }
+    return text_models;
+}
+
+nlohmann::json parse_jsonc_or_empty(std::string_view text) { return json_form::parse_lenient(text); }
+
+std::string sanitize_provider_id(std::string_view brand_id) {
+    static constexpr std::string_view kDefault = "zarvo_ai";
+    static constexpr std::array<std::string_view, 4> kReserved = {"openai", "ollama", "lmstudio", "amazon_bedrock"};
+
+    std::string_view trimmed = trim(brand_id);
+    if (trimmed.empty()) return std::string(kDefault);
+    std::string id;
+    bool after_separator = false;
+    // Every byte of a multi-byte character is a non-alphanumeric byte, and runs collapse,
+    // so walking bytes gives the same result as walking characters.
+    for (char c : trimmed) {
+        bool digit = c >= '0' && c <= '9';
+        bool upper = c >= 'A' && c <= 'Z';
+        bool lower = c >= 'a' && c <= 'z';
+        if (digit || upper || lower) {
+            id += upper ? static_cast<char>(c - 'A' + 'a') : c;
+            after_separator = false;
+        } else if (!after_separator) {
+            id += '_';
+            after_separator = true;
+        }
+    }
+    size_t first = id.find_first_not_of('_');
+    if (first == std::string::npos) return std::string(kDefault);
+    id = id.substr(first, id.find_last_not_of('_') - first + 1);
+    for (auto reserved : kReserved) {
+        if (id == reserved) return "provider_" + id;
+    }
+    return id;
+}
+
+std::string derive_session_affinity_id(std::string_view prefix, std::string_view api_key) {
+    std::string_view key = trim(api_key);
+    if (key.empty()) return std::string(prefix) + "-sess-default";
+    if (key.starts_with(settings::kServiceApiKeyPrefix)) {
+        key.remove_prefix(settings::kServiceApiKeyPrefix.size());
+    } else if (key.starts_with("Bearer ")) {
+        key.remove_prefix(7);
+    }
+    size_t cut = std::min<size_t>(16, key.size());
+    // Never split a multi-byte character: back up to the start of the one cut through.
+    while (cut > 0 && cut < key.size() && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(prefix) + "-sess-" + std::string(key.substr(0, cut));
+}
+
+}  // namespace injector_utils
+}  // namespace clients

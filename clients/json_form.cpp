@@ -1,0 +1,59 @@
+// JSON text form and lenient reading; nothing here throws to the caller.
+#include "clients/json_form.hpp"
+
+#include <sys/stat.h>
+
+#include "clients/atomic_file.hpp"
+#include "clients/text.hpp"
+
+namespace clients::json_form {
+
+std::string render(const nlohmann::json& value) {
+    return value.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<nlohmann::json> parse_strict(std::string_view text) {
+    nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                                                  /*ignore_comments=*/false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+namespace {
+
+std::string blank_comment_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool first = true;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!first) out += '\n';
+        first = false;
+        if (!trim(line).starts_with("//")) out.append(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+nlohmann::json parse_lenient(std::string_view raw) {
+    const std::string text = utf8_lossy(raw);
+    if (trim(text).empty()) return nlohmann::json::object();
+    if (auto parsed = parse_strict(text)) return std::move(*parsed);
+    if (auto parsed = parse_strict(blank_comment_lines(text))) return std::move(*parsed);
+    return nlohmann::json::object();
+}
+
+nlohmann::json read_object_file(const std::filesystem::path& path, const nlohmann::json& when_missing) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return when_missing;
+    auto content = atomic_file::read_whole_file(path);
+    nlohmann::json value = parse_lenient(content ? *content : std::string("{}"));
+    return value.is_object() ? value : when_missing;
+}
+
+}  // namespace clients::json_form

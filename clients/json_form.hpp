@@ -1,0 +1,34 @@
+// The one JSON text form written into other programs' files (two-space pretty form, keys
+// ascending, UTF-8 unescaped, no final newline) and the lenient reader of such files:
+// whole-line "//" comments tolerated, anything unreadable read as an empty object.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace clients::json_form {
+
+// Pretty form with two-space indentation; `nlohmann::json` keeps objects sorted, so every
+// object comes out in ascending byte order of its keys. Bytes that are not valid UTF-8
+// are written as U+FFFD instead of failing the write.
+[[nodiscard]] std::string render(const nlohmann::json& value);
+
+// Strict JSON (no comments, no trailing commas); nullopt when the text is not JSON.
+[[nodiscard]] std::optional<nlohmann::json> parse_strict(std::string_view text);
+
+// Empty or blank text: an empty object. Else strict JSON; else the same text with every
+// line that starts (after white space) with "//" blanked; else an empty object. The
+// value is returned whatever its type. Invalid UTF-8 bytes are read as U+FFFD, so one
+// stray byte does not throw away the rest of a user's file.
+[[nodiscard]] nlohmann::json parse_lenient(std::string_view text);
+
+// Reads a client's JSON file as an object: a missing file gives `when_missing`, a file
+// that exists but cannot be read is read as the text "{}", anything else goes through
+// parse_lenient, and a value that is not an object is replaced by `when_missing`.
+[[nodiscard]] nlohmann::json read_object_file(const std::filesystem::path& path,
+                                              const nlohmann::json& when_missing = nlohmann::json::object());
+
+}  // namespace clients::json_form

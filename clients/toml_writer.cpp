@@ -1,0 +1,204 @@
+// TOML rendering by hand, so the output form is exactly ours and not the library's.
+#include "clients/toml_writer.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "clients/text.hpp"
+
+namespace clients::toml_writer {
+namespace {
+
+bool is_bare_key(std::string_view key) {
+    if (key.empty()) return false;
+    for (char c : key) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string basic_string(std::string_view raw) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string text = utf8_lossy(raw);
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default: {
+                auto byte = static_cast<unsigned char>(c);
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\u00";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 0x0F];
+                } else {
+                    out += c;
+                }
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string key_text(std::string_view key) { return is_bare_key(key) ? std::string(key) : basic_string(key); }
+
+std::string float_text(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    // TOML tells floats from integers by a fraction or an exponent.
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+template <class T>
+std::string streamed(const T& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+bool is_array_of_tables(const toml::node& node) {
+    const toml::array* array = node.as_array();
+    return array != nullptr && !array->empty() && array->is_array_of_tables();
+}
+
+// A value written after "key = " on one line (or, for a plain array, over several lines
+// when `spread` is set). Tables here are inline tables.
+std::expected<std::string, std::string> value_text(const toml::node& node, bool spread);
+
+std::expected<std::string, std::string> inline_table_text(const toml::table& table) {
+    if (table.empty()) return std::string("{}");
+    std::string out = "{ ";
+    bool first = true;
+    for (const auto& [key, child] : table) {
+        auto text = value_text(child, false);
+        if (!text) return text;
+        if (!first) out += ", ";
+        first = false;
+        out += key_text(key.str()) + " = " + *text;
+    }
+    return out + " }";
+}
+
+std::expected<std::string, std::string> array_text(const toml::array& array, bool spread) {
+    if (array.empty()) return std::string("[]");
+    std::string out = spread ? "[\n" : "[";
+    bool first = true;
+    for (const auto& element : array) {
+        auto text = value_text(element, false);
+        if (!text) return text;
+        if (spread) {
+            out += "    " + *text + ",\n";
+        } else {
+            if (!first) out += ", ";
+            out += *text;
+        }
+        first = false;
+    }
+    return out + "]";
+}
+
+std::expected<std::string, std::string> value_text(const toml::node& node, bool spread) {
+    switch (node.type()) {
+        case toml::node_type::string: return basic_string(node.as_string()->get());
+        case toml::node_type::integer: return std::to_string(node.as_integer()->get());
+        case toml::node_type::floating_point: return float_text(node.as_floating_point()->get());
+        case toml::node_type::boolean: return std::string(node.as_boolean()->get() ? "true" : "false");
+        case toml::node_type::date: return streamed(node.as_date()->get());
+        case toml::node_type::time: return streamed(node.as_time()->get());
+        case toml::node_type::date_time: return streamed(node.as_date_time()->get());
+        case toml::node_type::array: return array_text(*node.as_array(), spread);
+        case toml::node_type::table: return inline_table_text(*node.as_table());
+        case toml::node_type::none: break;
+    }
+    return std::unexpected(std::string("a value of unknown kind cannot be written as TOML"));
+}
+
+std::string header_path(const std::vector<std::string>& path) {
+    std::string out;
+    for (const auto& part : path) {
+        if (!out.empty()) out += '.';
+        out += key_text(part);
+    }
+    return out;
+}
+
+class Renderer {
+public:
+    std::expected<std::string, std::string> run(const toml::table& root) {
+        std::vector<std::string> path;
+        if (auto done = table_body(root, path); !done) return std::unexpected(done.error());
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+
+    void header(std::string_view brackets_open, const std::vector<std::string>& path, std::string_view brackets_close) {
+        if (!out_.empty()) out_ += '\n';
+        out_ += std::string(brackets_open) + header_path(path) + std::string(brackets_close) + "\n";
+    }
+
+    static bool is_plain(const toml::node& node) { return !node.is_table() && !is_array_of_tables(node); }
+
+    std::expected<void, std::string> plain_keys(const toml::table& table) {
+        for (const auto& [key, child] : table) {
+            if (!is_plain(child)) continue;
+            auto text = value_text(child, true);
+            if (!text) return std::unexpected(text.error());
+            out_ += key_text(key.str()) + " = " + *text + "\n";
+        }
+        return {};
+    }
+
+    // Plain keys of `table` (its header, if any, is already written), then its sections.
+    std::expected<void, std::string> table_body(const toml::table& table, std::vector<std::string>& path) {
+        if (auto done = plain_keys(table); !done) return done;
+        for (const auto& [key, child] : table) {
+            if (is_plain(child)) continue;
+            path.emplace_back(key.str());
+            std::expected<void, std::string> done;
+            if (const toml::table* sub = child.as_table()) {
+                bool has_plain = false;
+                for (const auto& [sub_key, sub_child] : *sub) has_plain = has_plain || is_plain(sub_child);
+                if (has_plain || sub->empty()) header("[", path, "]");
+                done = table_body(*sub, path);
+            } else {
+                for (const auto& element : *child.as_array()) {
+                    header("[[", path, "]]");
+                    done = table_body(*element.as_table(), path);
+                    if (!done) break;
+                }
+            }
+            path.pop_back();
+            if (!done) return done;
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+std::expected<std::string, std::string> render(const toml::table& table) { return Renderer().run(table); }
+
+std::optional<toml::table> parse(std::string_view text) {
+    const std::string repaired = utf8_lossy(text);
+    try {
+        return toml::parse(repaired);
+    } catch (const toml::parse_error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace clients::toml_writer

@@ -1,0 +1,91 @@
+// The written JSON form and the lenient reading of clients' JSON files.
+#include "clients/json_form.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+TEST(JsonForm, RendersSortedTwoSpaceFormWithoutFinalNewline) {
+    json value = json::parse(R"({"z": [], "b": {"y": null, "x": [1, "二"]}, "a": {}, "é": 1.5, "c": true})");
+    EXPECT_EQ(clients::json_form::render(value),
+              "{\n"
+              "  \"a\": {},\n"
+              "  \"b\": {\n"
+              "    \"x\": [\n"
+              "      1,\n"
+              "      \"二\"\n"
+              "    ],\n"
+              "    \"y\": null\n"
+              "  },\n"
+              "  \"c\": true,\n"
+              "  \"z\": [],\n"
+              "  \"é\": 1.5\n"
+              "}");
+}
+
+TEST(JsonForm, InvalidUtf8IsReplacedInsteadOfFailing) {
+    json value = json::object();
+    value["key"] = std::string("a\xFF" "b");
+    value[std::string("k\xC3")] = 1;
+    EXPECT_EQ(clients::json_form::render(value), "{\n  \"key\": \"a\xEF\xBF\xBD" "b\",\n  \"k\xEF\xBF\xBD\": 1\n}");
+}
+
+TEST(JsonForm, ParseStrictRejectsCommentsAndTrailingCommas) {
+    EXPECT_EQ(clients::json_form::parse_strict("[1, 2]"), json::parse("[1, 2]"));
+    EXPECT_FALSE(clients::json_form::parse_strict("{\"a\": 1,}"));
+    EXPECT_FALSE(clients::json_form::parse_strict("// c\n{}"));
+    EXPECT_FALSE(clients::json_form::parse_strict(""));
+}
+
+TEST(JsonForm, LenientParseCases) {
+    struct Case {
+        const char* name;
+        std::string text;
+        json expected;
+    };
+    const json empty = json::object();
+    const std::vector<Case> cases = {
+        {"empty text", "", empty},
+        {"blank text", " \n\t\r\n ", empty},
+        {"plain object", R"({"a": {"b": 1}})", json{{"a", {{"b", 1}}}}},
+        {"array kept as array", "[1, \"x\"]", json::array({1, "x"})},
+        {"scalar kept", "42", json(42)},
+        {"indented // comment lines", "{\n  // comment\n\t// another\r\n  \"a\": 1\n}", json{{"a", 1}}},
+        {"comment line between key and value", "{\n\"a\":\n//x\n\"b\"}", json{{"a", "b"}}},
+        {"comment after a value", "{\n  \"a\": 1 // no\n}", empty},
+        {"block comment", "{ /* no */ \"a\": 1 }", empty},
+        {"trailing comma", "{\"a\": 1,}", empty},
+        {"broken", "{\"a\": ", empty},
+        {"invalid UTF-8 byte replaced, rest kept", "{\"a\": \"x\xFFy\", \"b\": 2}",
+         json{{"a", "x\xEF\xBF\xBDy"}, {"b", 2}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clients::json_form::parse_lenient(c.text), c.expected) << c.name;
+    }
+}
+
+TEST(JsonForm, ReadObjectFileCases) {
+    TempDir dir;
+    const json start = {{"start", true}};
+    write_file(dir.path() / "object.json", "// mine\n{\"a\": 1}");
+    write_file(dir.path() / "array.json", "[1]");
+    write_file(dir.path() / "broken.json", "{,");
+    fs::create_directories(dir.path() / "folder.json");  // exists but cannot be read
+
+    using clients::json_form::read_object_file;
+    EXPECT_EQ(read_object_file(dir.path() / "object.json", start), json({{"a", 1}}));
+    EXPECT_EQ(read_object_file(dir.path() / "missing.json", start), start);
+    EXPECT_EQ(read_object_file(dir.path() / "array.json", start), start);
+    EXPECT_EQ(read_object_file(dir.path() / "broken.json", start), json::object());
+    EXPECT_EQ(read_object_file(dir.path() / "folder.json", start), json::object());
+    EXPECT_EQ(read_object_file(dir.path() / "missing.json"), json::object());
+}
+
+}  // namespace
