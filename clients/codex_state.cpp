@@ -55,6 +55,16 @@ std::optional<std::int64_t> integer_at(const toml::table& table, std::string_vie
 
 // ---- Session-visibility repair ----
 
+// The schema query runs in its own scope: a statement left open keeps a read lock, and a
+// connection that holds one while waiting to write is refused at once instead of
+// waiting out the busy time (SQLite's guard against a deadlock).
+bool has_threads_table(sqlite::Database& db) {
+    auto query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'threads'");
+    if (!query) return false;
+    auto found = query->step();
+    return found && *found;
+}
+
 // Moves every thread to the provider; the count of changed rows, 0 whenever the database
 // is missing, not Codex's, locked for longer than the busy wait, or otherwise unusable.
 std::uint64_t repair_thread_rows(const fs::path& database_path, std::string_view provider_id) {
@@ -63,10 +73,7 @@ std::uint64_t repair_thread_rows(const fs::path& database_path, std::string_view
     auto db = sqlite::Database::open(database_path, sqlite::Database::OpenMode::ReadWrite, kDatabaseBusyWait);
     if (!db) return 0;
 
-    auto has_threads = db->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'threads'");
-    if (!has_threads) return 0;
-    auto found = has_threads->step();
-    if (!found || !*found) return 0;
+    if (!has_threads_table(*db)) return 0;
 
     // A failed backup must not stop the repair: it only loses the safety copy.
     fs::path backup_path = database_path;

@@ -60,7 +60,7 @@ std::expected<fs::path, std::string> home_or_error() {
     return *home;
 }
 
-bool exists(const fs::path& path) {
+bool path_exists(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);
 }
@@ -211,8 +211,8 @@ StepsOrError remove_single_root(std::string_view client_id, std::string_view rem
     if (!home) return std::unexpected(home.error());
     const fs::path root = skills_roots(*home, client_id).front();
     Steps steps;
-    if (exists(root / kSkillDirName) && remove_tree(root / kSkillDirName)) steps.emplace_back(removed_step);
-    if (exists(root / kLegacySkillDirName)) (void)remove_tree(root / kLegacySkillDirName);
+    if (path_exists(root / kSkillDirName) && remove_tree(root / kSkillDirName)) steps.emplace_back(removed_step);
+    if (path_exists(root / kLegacySkillDirName)) (void)remove_tree(root / kLegacySkillDirName);
     return steps;
 }
 
@@ -222,7 +222,7 @@ bool check_image_skill_status(std::string_view client_id) {
     auto home = home_directory();
     if (!home) return false;
     for (const fs::path& root : skills_roots(*home, client_id)) {
-        if (exists(root / kSkillDirName) || exists(root / kLegacySkillDirName)) return true;
+        if (path_exists(root / kSkillDirName) || path_exists(root / kLegacySkillDirName)) return true;
     }
     return false;
 }
@@ -265,7 +265,7 @@ StepsOrError inject_claude_image_skill(std::string_view gateway_url, std::string
     }
 
     const fs::path config_path = *home / find_catalogue_entry("claude")->config_relative_path;
-    if (!exists(config_path)) return steps;
+    if (!path_exists(config_path)) return steps;
     injector_utils::backup_file_if_exists(config_path);
     auto text = atomic_file::read_whole_file(config_path);
     if (!text) return steps;
@@ -310,16 +310,16 @@ StepsOrError restore_codex_image_skill() {
     const fs::path codex_dir = *home / ".codex";
     const fs::path skills_root = codex_dir / "skills";
     Steps steps;
-    if (exists(skills_root / kSkillDirName)) {
+    if (path_exists(skills_root / kSkillDirName)) {
         std::error_code error;
         fs::remove_all(skills_root / kSkillDirName, error);
         if (error) return std::unexpected("移除 Codex 生图技能失败: " + error.message());
         steps.emplace_back("已成功移除 Codex 生图技能目录");
     }
-    if (exists(skills_root / kLegacySkillDirName)) (void)remove_tree(skills_root / kLegacySkillDirName);
+    if (path_exists(skills_root / kLegacySkillDirName)) (void)remove_tree(skills_root / kLegacySkillDirName);
 
     const fs::path config_path = codex_dir / "config.toml";
-    if (!exists(config_path)) return steps;
+    if (!path_exists(config_path)) return steps;
     auto text = atomic_file::read_whole_file(config_path);
     if (!text) return steps;
     auto config = toml_writer::parse(*text);
@@ -346,7 +346,7 @@ StepsOrError restore_opencode_image_skill() {
     for (const fs::path& root : skills_roots(*home, "opencode")) {
         for (std::string_view name : {kSkillDirName, kLegacySkillDirName}) {
             const fs::path dir = root / name;
-            if (exists(dir) && remove_tree(dir)) steps.push_back("已移除 OpenCode 技能: " + path_text(dir));
+            if (path_exists(dir) && remove_tree(dir)) steps.push_back("已移除 OpenCode 技能: " + path_text(dir));
         }
     }
     return steps;

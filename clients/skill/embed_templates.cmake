@@ -1,9 +1,10 @@
 # Writes a C++ header holding each template file's bytes as a std::string_view constant.
-# Run as: cmake -DOUTPUT=<header> -DTEMPLATES=<Name1>=<file1>;<Name2>=<file2> -P embed_templates.cmake
+# Run as: cmake -DOUTPUT=<header> "-DTEMPLATES=<Name1>=<file1>|<Name2>=<file2>" -P embed_templates.cmake
 # Every byte is written as a \xHH escape, so any content (quotes, backslashes, UTF-8)
 # survives unchanged.
 set(body "// Generated from clients/skill by embed_templates.cmake; do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace clients::skill_templates {\n")
-foreach(entry IN LISTS TEMPLATES)
+string(REPLACE "|" ";" template_list "${TEMPLATES}")
+foreach(entry IN LISTS template_list)
   string(REPLACE "=" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 file)
