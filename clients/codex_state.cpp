@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "clients/atomic_batch.hpp"
 #include "clients/atomic_file.hpp"
 #include "clients/home_dir.hpp"
 #include "clients/injector_utils.hpp"
@@ -89,10 +90,12 @@ std::uint64_t repair_thread_rows(const fs::path& database_path, std::string_view
 
 bool is_valid_utf8(std::string_view bytes) { return utf8_lossy(bytes) == bytes; }
 
-// Rewrites one session file when its first line is a session_meta record for another
-// provider. Only the first line is read unless the file has to change; the rest is then
-// copied byte for byte. True when the file was rewritten.
-bool repair_session_file(const fs::path& path, std::string_view provider_id) {
+// Stages the rewrite of one session file when its first line is a session_meta record
+// for another provider. Only the first line is read unless the file has to change; the
+// rest is then carried over byte for byte. True when a rewrite was staged.
+bool stage_session_file(const fs::path& path, std::string_view provider_id, atomic_batch::BatchReplace& batch) {
+    atomic_batch::FileSnapshot read_as;
+    if (!atomic_batch::FileSnapshot::take(path, read_as)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string first_line;
@@ -114,20 +117,22 @@ bool repair_session_file(const fs::path& path, std::string_view provider_id) {
     std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
     text += rest;
-    return atomic_file::replace_file(path, text).has_value();
+    return batch.stage(path, text, read_as);
 }
 
+// Each file is still replaced atomically; the batch only shares the flushes to disk,
+// which would otherwise dominate with thousands of files.
 std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_view provider_id) {
     std::error_code error;
     if (!fs::is_directory(sessions_dir, error)) return 0;
-    std::uint64_t rewritten = 0;
+    atomic_batch::BatchReplace batch;
     fs::directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code entry_error;
         if (!it->is_regular_file(entry_error) || it->path().extension() != ".jsonl") continue;
-        if (repair_session_file(it->path(), provider_id)) ++rewritten;
+        (void)stage_session_file(it->path(), provider_id, batch);
     }
-    return rewritten;
+    return batch.commit();
 }
 
 }  // namespace
