@@ -82,6 +82,33 @@ void BM_RepairEveryRowAndFileChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_RepairEveryRowAndFileChanges)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The two halves of the all-change case on their own, to see where the time goes.
+void BM_RepairEveryRowChangesOnly(benchmark::State& state) {
+    CodexFolder folder("openai");
+    fs::remove_all(folder.codex() / "sessions");
+    const std::string providers[2] = {"bench_a", "bench_b"};
+    size_t turn = 0;
+    for (auto _ : state) {
+        auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
+        if (outcome.rows != kThreads) state.SkipWithError("not every row changed");
+    }
+}
+BENCHMARK(BM_RepairEveryRowChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RepairEveryFileChangesOnly(benchmark::State& state) {
+    CodexFolder folder("openai");
+    fs::remove(folder.codex() / "state_5.sqlite");
+    fs::remove(folder.codex() / "state_5.sqlite-wal");
+    fs::remove(folder.codex() / "state_5.sqlite-shm");
+    const std::string providers[2] = {"bench_a", "bench_b"};
+    size_t turn = 0;
+    for (auto _ : state) {
+        auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
+        if (outcome.files != kSessionFiles) state.SkipWithError("not every file changed");
+    }
+}
+BENCHMARK(BM_RepairEveryFileChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RepairNothingChanges(benchmark::State& state) {
     CodexFolder folder("zarvo_ai");
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
 #include "clients/atomic_file.hpp"
 #include "clients/skill/embedded_templates.hpp"
