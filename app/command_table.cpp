@@ -5,6 +5,7 @@
 #include "clients/codex_state.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
+#include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
 
 namespace app {
@@ -40,6 +41,22 @@ std::vector<CommandRow> build_table() {
     // ---- Client processes ----
 
     // ---- Configuration injection ----
+    rows.push_back({"inject_client_configuration",
+                    {{"clientId", Kind::RequiredText},
+                     {"gatewayUrl", Kind::RequiredText},
+                     {"apiKey", Kind::RequiredText},
+                     {"brandId", Kind::OptionalText},
+                     {"brandName", Kind::OptionalText},
+                     record_list_arg<clients::InjectedModelItem>("models")},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto steps = clients::injector::inject_client_configuration(
+                            args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                            args.optional_text("brandId"), args.optional_text("brandName"),
+                            args.records<clients::InjectedModelItem>("models"));
+                        if (!steps) return std::unexpected(steps.error());
+                        return Reply(*steps);
+                    }});
 
     // ---- Image skill ----
     rows.push_back({"inject_image_skill",

@@ -112,6 +112,11 @@ std::expected<void, std::string> replace_with(const fs::path& target, std::strin
     struct stat existing {};
     const bool exists = ::stat(final_target->c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return std::unexpected(errno_text(EISDIR));
+    // Renaming needs only the folder's permission, but a file its owner made read-only
+    // (to protect it from programs like this one) must stay as it is.
+    if (exists && ::faccessat(AT_FDCWD, final_target->c_str(), W_OK, AT_EACCESS) != 0) {
+        return std::unexpected(errno_text(errno));
+    }
 
     // A new file is created with its final bits so it is never more open than it should
     // be, not even for a moment; for a kept or exact mode, fchmod sets them below.

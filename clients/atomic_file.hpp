@@ -18,7 +18,8 @@ enum class NewFileAccess {
 
 // Writes `content` as the whole new content of `target`. When `target` is a symbolic
 // link (possibly a chain), the file it finally points to is replaced and the link stays.
-// The replaced file keeps its permission bits and, where allowed, its owner and group.
+// The replaced file keeps its permission bits and, where allowed, its owner and group; a
+// file we may not write is refused as a plain write would be, though the folder allows it.
 // On failure the target is untouched, no temporary file is left behind, and the error
 // is the system's description of what failed.
 [[nodiscard]] std::expected<void, std::string> replace_file(const std::filesystem::path& target,

@@ -181,5 +181,17 @@ std::string derive_session_affinity_id(std::string_view prefix, std::string_view
     return std::string(prefix) + "-sess-" + std::string(key.substr(0, cut));
 }
 
+std::string provider_id_for_brand(const std::optional<std::string>& brand_id) {
+    return sanitize_provider_id(brand_id ? std::string_view(*brand_id) : std::string_view("zarvo_ai"));
+}
+
+std::string brand_display_name(const std::optional<std::string>& brand_name, BlankBrandName blank) {
+    static constexpr std::string_view kDefaultName = "Zarvo AI";
+    if (!brand_name) return std::string(kDefaultName);
+    std::string_view trimmed = trim(*brand_name);
+    if (trimmed.empty() && blank == BlankBrandName::UseDefault) return std::string(kDefaultName);
+    return std::string(trimmed);
+}
+
 }  // namespace injector_utils
 }  // namespace clients

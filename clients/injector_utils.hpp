@@ -77,5 +77,15 @@ void backup_file_if_exists(const std::filesystem::path& path);
 // prefix or a "Bearer " in front; "{prefix}-sess-default" for a blank key.
 [[nodiscard]] std::string derive_session_affinity_id(std::string_view prefix, std::string_view api_key);
 
+// The provider id of an injection: sanitize_provider_id of the brand id, or of
+// "zarvo_ai" when no brand id was given.
+[[nodiscard]] std::string provider_id_for_brand(const std::optional<std::string>& brand_id);
+
+// What a brand name of only white space becomes: the default name or the empty text.
+enum class BlankBrandName { UseDefault, KeepEmpty };
+
+// The brand display name: the given name trimmed, or "Zarvo AI" when none was given.
+[[nodiscard]] std::string brand_display_name(const std::optional<std::string>& brand_name, BlankBrandName blank);
+
 }  // namespace injector_utils
 }  // namespace clients

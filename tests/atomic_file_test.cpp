@@ -134,6 +134,22 @@ TEST(AtomicFile, UnwritableFolderFailsAndLeavesTheOldFile) {
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"config.toml"});
 }
 
+TEST(AtomicFile, ReadOnlyFileInAWritableFolderIsRefused) {
+    TempDir dir;
+    fs::path target = dir.path() / "config.toml";
+    write_file(target, "old");
+    testing_support::hand_tree_to_unprivileged_user(dir.path());
+    fs::permissions(target, static_cast<fs::perms>(0444));
+    auto child = testing_support::run_in_child([&] {
+        if (!testing_support::drop_root_in_child()) return std::string("could not drop root");
+        auto written = clients::atomic_file::replace_file(target, "new");
+        return written ? std::string("written") : written.error();
+    });
+    EXPECT_EQ(child.output, std::system_category().message(EACCES));
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"config.toml"});
+}
+
 // A full disk and a file-size limit fail the same way: in the middle of writing.
 TEST(AtomicFile, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
     TempDir dir;

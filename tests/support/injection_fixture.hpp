@@ -1,0 +1,52 @@
+// A throw-away home for injection tests: HOME points at it (LOCALAPPDATA unset) for the
+// scope, with small helpers to look at what the injectors left there.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tests/support/test_support.hpp"
+
+namespace testing_support {
+
+class InjectionHome {
+public:
+    InjectionHome() : home_env_("HOME", dir_.path().string()), app_data_env_("LOCALAPPDATA", std::nullopt) {}
+    [[nodiscard]] const std::filesystem::path& path() const { return dir_.path(); }
+    [[nodiscard]] std::filesystem::path operator/(const std::string& relative) const { return dir_.path() / relative; }
+
+    // Every regular file and link below the home, relative, sorted.
+    [[nodiscard]] std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+            if (!entry.is_directory() || entry.is_symlink()) {
+                names.push_back(std::filesystem::relative(entry.path(), dir_.path()).string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Modification times of every file, to show that a run changed nothing.
+    [[nodiscard]] std::vector<std::filesystem::file_time_type> times() const {
+        std::vector<std::filesystem::file_time_type> out;
+        for (const auto& name : files()) out.push_back(std::filesystem::last_write_time(dir_.path() / name));
+        return out;
+    }
+
+private:
+    TempDir dir_;
+    ScopedEnv home_env_;
+    ScopedEnv app_data_env_;
+};
+
+inline unsigned permission_bits(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+}  // namespace testing_support
