@@ -82,6 +82,9 @@ bool BatchReplace::stage(const fs::path& target, std::string_view content, const
     if (!final_target) return false;
     struct stat existing {};
     if (::stat(final_target->c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
+    // As with a single replacement: a file its owner made read-only stays as it is, even
+    // though the folder would allow the rename.
+    if (::faccessat(AT_FDCWD, final_target->c_str(), W_OK, AT_EACCESS) != 0) return false;
 
     std::string pattern = (folder_of(*final_target) / ("." + final_target->filename().string() + ".tmp-XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // created 0600

@@ -31,8 +31,8 @@ public:
     BatchReplace& operator=(const BatchReplace&) = delete;
 
     // Writes the new content of `target` (symbolic links followed) into a temporary file
-    // beside it, with the target's permission bits and owner. False when that fails;
-    // the target is untouched either way until commit.
+    // beside it, with the target's permission bits and owner. False when that fails or
+    // the target is not ours to write; the target is untouched either way until commit.
     bool stage(const std::filesystem::path& target, std::string_view content, const FileSnapshot& read_as);
 
     // Flushes every staged file to disk, renames each over its target unless the target

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "clients/atomic_batch.hpp"
+#include "tests/support/forked_child.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {
@@ -84,6 +85,26 @@ TEST(AtomicBatch, UncommittedOrUnstageableFilesLeaveNothingBehind) {
     }
     EXPECT_EQ(read_file(dir.path() / "a.jsonl"), "old");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.jsonl"}));
+}
+
+TEST(AtomicBatch, ReadOnlyFileStaysAsItsOwnerLeftIt) {
+    TempDir dir;
+    write_file(dir.path() / "locked.jsonl", "old");
+    write_file(dir.path() / "open.jsonl", "old");
+    ::chmod((dir.path() / "locked.jsonl").c_str(), 0444);
+    hand_tree_to_unprivileged_user(dir.path());
+
+    // Unprivileged, so the bits count; the folder itself would allow the rename.
+    ChildResult child = run_in_child([&] {
+        if (!drop_root_in_child()) return std::string("could not drop root");
+        BatchReplace batch;
+        bool locked = batch.stage(dir.path() / "locked.jsonl", "new", snapshot(dir.path() / "locked.jsonl"));
+        bool open = batch.stage(dir.path() / "open.jsonl", "new", snapshot(dir.path() / "open.jsonl"));
+        return std::to_string(locked) + std::to_string(open) + std::to_string(batch.commit());
+    });
+    EXPECT_EQ(child.output, "011");
+    EXPECT_EQ(read_file(dir.path() / "locked.jsonl"), "old");
+    EXPECT_EQ(read_file(dir.path() / "open.jsonl"), "new");
 }
 
 }  // namespace
