@@ -4,6 +4,7 @@
 //   build/bench/codex_repair_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 #include "clients/codex_state.hpp"
@@ -34,7 +35,8 @@ std::string session_text(int index, const std::string& provider) {
     return first + "\n" + rest;
 }
 
-// One Codex folder, made once per benchmark and removed at the end of the run.
+// One Codex folder per benchmark, made on first use (repetitions share it) and removed
+// when the program ends.
 class CodexFolder {
 public:
     explicit CodexFolder(const std::string& provider) {
@@ -67,11 +69,18 @@ private:
     fs::path codex_;
 };
 
+CodexFolder& shared_folder(const std::string& name, const std::string& provider) {
+    static std::map<std::string, std::unique_ptr<CodexFolder>> folders;
+    auto& folder = folders[name];
+    if (!folder) folder = std::make_unique<CodexFolder>(provider);
+    return *folder;
+}
+
 void BM_RepairEveryRowAndFileChanges(benchmark::State& state) {
-    CodexFolder folder("openai");
+    CodexFolder& folder = shared_folder("all", "openai");
     // Alternating providers: every iteration finds every row and file on the other one.
     const std::string providers[2] = {"bench_a", "bench_b"};
-    size_t turn = 0;
+    static size_t turn = 0;  // kept across repetitions, which share the folder
     for (auto _ : state) {
         auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
         if (outcome.rows != kThreads || outcome.files != kSessionFiles) state.SkipWithError("not everything changed");
@@ -80,37 +89,37 @@ void BM_RepairEveryRowAndFileChanges(benchmark::State& state) {
     state.counters["rows"] = kThreads;
     state.counters["files"] = kSessionFiles;
 }
-BENCHMARK(BM_RepairEveryRowAndFileChanges)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairEveryRowAndFileChanges)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The two halves of the all-change case on their own, to see where the time goes.
 void BM_RepairEveryRowChangesOnly(benchmark::State& state) {
-    CodexFolder folder("openai");
+    CodexFolder& folder = shared_folder("rows", "openai");
     fs::remove_all(folder.codex() / "sessions");
     const std::string providers[2] = {"bench_a", "bench_b"};
-    size_t turn = 0;
+    static size_t turn = 0;  // kept across repetitions, which share the folder
     for (auto _ : state) {
         auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
         if (outcome.rows != kThreads) state.SkipWithError("not every row changed");
     }
 }
-BENCHMARK(BM_RepairEveryRowChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairEveryRowChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RepairEveryFileChangesOnly(benchmark::State& state) {
-    CodexFolder folder("openai");
+    CodexFolder& folder = shared_folder("files", "openai");
     fs::remove(folder.codex() / "state_5.sqlite");
     fs::remove(folder.codex() / "state_5.sqlite-wal");
     fs::remove(folder.codex() / "state_5.sqlite-shm");
     const std::string providers[2] = {"bench_a", "bench_b"};
-    size_t turn = 0;
+    static size_t turn = 0;  // kept across repetitions, which share the folder
     for (auto _ : state) {
         auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
         if (outcome.files != kSessionFiles) state.SkipWithError("not every file changed");
     }
 }
-BENCHMARK(BM_RepairEveryFileChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairEveryFileChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RepairNothingChanges(benchmark::State& state) {
-    CodexFolder folder("zarvo_ai");
+    CodexFolder& folder = shared_folder("none", "zarvo_ai");
     for (auto _ : state) {
         auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), "zarvo_ai");
         if (outcome.rows != 0 || outcome.files != 0) state.SkipWithError("something changed");
@@ -119,7 +128,7 @@ void BM_RepairNothingChanges(benchmark::State& state) {
     state.counters["rows"] = kThreads;
     state.counters["files"] = kSessionFiles;
 }
-BENCHMARK(BM_RepairNothingChanges)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairNothingChanges)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
