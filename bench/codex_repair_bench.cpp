@@ -25,12 +25,13 @@ std::string session_text(int index, const std::string& provider) {
     std::string instructions(900, 'i');
     std::string first = R"({"timestamp":"2025-06-01T10:00:00.000Z","type":"session_meta","payload":{"id":"s-)" +
                         std::to_string(index) + R"(","cwd":"/home/user/project","originator":"codex_cli_rs",)" +
-                        R"("cli_version":"0.40.0","instructions":")" + instructions +
-                        R"(","model_provider":")" + provider + R"("}})";
+                        R"("cli_version":"0.40.0","instructions":")" + instructions + R"(","model_provider":")" +
+                        provider + R"("}})";
     std::string rest;
     for (int line = 0; line < 12; ++line) {
-        rest += R"({"timestamp":"2025-06-01T10:00:01.000Z","type":"response_item","payload":{"type":"message","text":")" +
-                std::string(420, 'x') + "\"}}\n";
+        rest +=
+            R"({"timestamp":"2025-06-01T10:00:01.000Z","type":"response_item","payload":{"type":"message","text":")" +
+            std::string(420, 'x') + "\"}}\n";
     }
     return first + "\n" + rest;
 }

@@ -86,7 +86,8 @@ bool BatchReplace::stage(const fs::path& target, std::string_view content, const
     // though the folder would allow the rename.
     if (::faccessat(AT_FDCWD, final_target->c_str(), W_OK, AT_EACCESS) != 0) return false;
 
-    std::string pattern = (folder_of(*final_target) / ("." + final_target->filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern =
+        (folder_of(*final_target) / ("." + final_target->filename().string() + ".tmp-XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) return false;
     bool ok = true;

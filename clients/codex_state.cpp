@@ -29,7 +29,8 @@ constexpr auto kDatabaseBusyWait = std::chrono::milliseconds(5000);
 // ---- Quick configuration ----
 
 std::expected<bool, std::string> read_switch(const nlohmann::json& value) {
-    if (!value.is_boolean()) return std::unexpected("`context_window_1m` must be a boolean, found " + std::string(value.type_name()));
+    if (!value.is_boolean())
+        return std::unexpected("`context_window_1m` must be a boolean, found " + std::string(value.type_name()));
     return value.get<bool>();
 }
 

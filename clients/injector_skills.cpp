@@ -195,8 +195,8 @@ std::expected<std::string, std::string> install_package(const fs::path& root, st
     return skill_package::write_skill_to_dir(root / kSkillDirName, gateway_url, api_key);
 }
 
-StepsOrError install_single_root(std::string_view client_id, std::string_view step_prefix,
-                                 std::string_view gateway_url, std::string_view api_key) {
+StepsOrError install_single_root(std::string_view client_id, std::string_view step_prefix, std::string_view gateway_url,
+                                 std::string_view api_key) {
     auto home = home_or_error();
     if (!home) return std::unexpected(home.error());
     auto written = install_package(skills_roots(*home, client_id).front(), gateway_url, api_key);
@@ -389,7 +389,8 @@ std::string unsupported(std::string_view client_id) { return "不支持的客户
 }  // namespace
 
 StepsOrError inject_image_skill_unified(std::string_view client_id, std::string_view gateway_url,
-                                        std::string_view api_key, const std::optional<std::string>& default_text_model) {
+                                        std::string_view api_key,
+                                        const std::optional<std::string>& default_text_model) {
     const SkillClient* client = find_skill_client(client_id);
     if (client == nullptr) return std::unexpected(unsupported(client_id));
     return client->install(gateway_url, api_key, default_text_model);

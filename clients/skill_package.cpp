@@ -46,7 +46,8 @@ std::string fill_template(std::string_view text, const std::vector<Placeholder>&
 // The inside of a Python double-quoted string: JSON's string escapes are all valid Python
 // escapes, so the JSON form without its quotes is exactly that.
 std::string python_string_body(std::string_view value) {
-    std::string quoted = nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string quoted =
+        nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return quoted.substr(1, quoted.size() - 2);
 }
 
@@ -105,9 +106,8 @@ SkillFiles render_skill_files(const fs::path& skill_dir, std::string_view gatewa
     std::ranges::replace(script_path, '\\', '/');
 
     SkillFiles files;
-    files.generate_script = fill_template(skill_templates::kGenerateScript,
-                                          {{"GATEWAY_BASE", python_string_body(base)},
-                                           {"API_KEY", python_string_body(api_key)}});
+    files.generate_script = fill_template(skill_templates::kGenerateScript, {{"GATEWAY_BASE", python_string_body(base)},
+                                                                             {"API_KEY", python_string_body(api_key)}});
     files.skill_markdown = fill_template(skill_templates::kSkillMarkdown,
                                          {{"SCRIPT_PATH", script_path},
                                           {"GATEWAY_BASE_SHELL", shell_single_quoted_body(base)},
@@ -131,7 +131,8 @@ std::expected<std::string, std::string> write_skill_to_dir(const fs::path& skill
         !written) {
         return std::unexpected("写入 generate.py 失败: " + written.error());
     }
-    if (auto written = atomic_file::replace_file(skill_dir / "SKILL.md", files.skill_markdown, NewFileAccess::OwnerOnly);
+    if (auto written =
+            atomic_file::replace_file(skill_dir / "SKILL.md", files.skill_markdown, NewFileAccess::OwnerOnly);
         !written) {
         return std::unexpected("写入 SKILL.md 失败: " + written.error());
     }

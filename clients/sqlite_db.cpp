@@ -52,8 +52,8 @@ std::expected<void, std::string> Statement::check_bind(int code) {
 }
 
 std::expected<void, std::string> Statement::bind(int index, std::string_view text) {
-    return check_bind(sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                          SQLITE_UTF8));
+    return check_bind(
+        sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 std::expected<void, std::string> Statement::bind(int index, std::int64_t value) {

@@ -71,9 +71,8 @@ protected:
     }
 
     app::CallOutcome save(bool on) {
-        return call("save_codex_quick_config",
-                    std::string(R"({"config": {"context_window_1m": )") + (on ? "true" : "false") +
-                        R"(, "auto_compact_limit": 123}})");
+        return call("save_codex_quick_config", std::string(R"({"config": {"context_window_1m": )") +
+                                                   (on ? "true" : "false") + R"(, "auto_compact_limit": 123}})");
     }
 
     toml::table saved_table() {
@@ -175,9 +174,9 @@ TEST_F(QuickConfigTest, SavingRefusesToReplaceAFileItCannotReadOrParse) {
 }
 
 TEST_F(QuickConfigTest, BridgeRejectsAnIncompleteOrFractionalRecordAndWritesNothing) {
-    for (const std::string args : {R"({})", R"({"config": {"context_window_1m": true}})",
-                                   R"({"config": {"context_window_1m": true, "auto_compact_limit": 900000.5}})",
-                                   R"({"config": null})"}) {
+    for (const std::string args :
+         {R"({})", R"({"config": {"context_window_1m": true}})",
+          R"({"config": {"context_window_1m": true, "auto_compact_limit": 900000.5}})", R"({"config": null})"}) {
         SCOPED_TRACE(args);
         auto outcome = call("save_codex_quick_config", args);
         EXPECT_EQ(outcome.kind, app::CallOutcome::Kind::BadArguments);

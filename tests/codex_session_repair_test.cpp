@@ -71,8 +71,8 @@ protected:
 
 TEST_F(SessionRepairTest, MovesEveryOtherThreadToTheProviderAndKeepsABackup) {
     fs::create_directories(codex());
-    const Providers before = {{"t-openai", "openai"}, {"t-null", std::nullopt}, {"t-ours", "zarvo_ai"},
-                              {"t-other", "my_brand"}};
+    const Providers before = {
+        {"t-openai", "openai"}, {"t-null", std::nullopt}, {"t-ours", "zarvo_ai"}, {"t-other", "my_brand"}};
     create_threads(database(), before);
 
     CodexRepairOutcome first = repair();
@@ -158,8 +158,9 @@ TEST_F(SessionRepairTest, BackupIsConsistentWhileCodexHoldsTheDatabaseInWalMode)
     fs::create_directories(codex());
     create_threads(database(), {{"old", "openai"}});
     Database codex_app = open_db(database());
-    ASSERT_TRUE(codex_app.execute("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                                  "INSERT INTO threads (id, title, model_provider) VALUES ('new', 't', 'openai')"));
+    ASSERT_TRUE(
+        codex_app.execute("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                          "INSERT INTO threads (id, title, model_provider) VALUES ('new', 't', 'openai')"));
 
     EXPECT_EQ(repair().rows, 2u);
     EXPECT_EQ(read_threads(codex() / "state_5.sqlite.bak"), (Providers{{"new", "openai"}, {"old", "openai"}}));
@@ -173,26 +174,35 @@ struct SessionFile {
 
 const std::string kRest = "{\"type\":\"response_item\",  \"payload\":{\"text\":\"héllo\"}}\n\n  trailing  \n";
 
+// A first line, its line feed and the given rest.
+std::string lines(std::string_view first, std::string_view rest = "") {
+    return std::string(first) + "\n" + std::string(rest);
+}
+
 std::vector<SessionFile> session_fixtures() {
     const std::string meta_openai =
         R"({"type": "session_meta", "timestamp": "2025-01-02T03:04:05Z", "payload": {"model_provider": "openai", "id": "s1", "cwd": "/w"}})";
     const std::string repaired =
         R"({"payload":{"cwd":"/w","id":"s1","model_provider":"zarvo_ai"},"timestamp":"2025-01-02T03:04:05Z","type":"session_meta"})";
+    const std::string null_provider = R"({"type":"session_meta","payload":{"model_provider":null}})";
+    const std::string null_repaired = R"({"payload":{"model_provider":"zarvo_ai"},"type":"session_meta"})";
+    const std::string already_ours = R"({"type": "session_meta", "payload": {"model_provider": "zarvo_ai"}})";
+    const std::string no_provider_key = R"({"type":"session_meta","payload":{"id":"s2"}})";
+    const std::string not_meta = R"({"type":"turn_context","payload":{"model_provider":"openai"}})";
+    const std::string payload_not_object = R"({"type":"session_meta","model_provider":"openai","payload":[1]})";
+    const std::string broken_json = R"({"type":"session_meta","payload":{"model_provider":"openai")";
     return {
-        {"matching.jsonl", meta_openai + "\n" + kRest, repaired + "\n" + kRest},
-        {"null-provider.jsonl", R"({"type":"session_meta","payload":{"model_provider":null}})" "\nrest\n",
-         R"({"payload":{"model_provider":"zarvo_ai"},"type":"session_meta"})" "\nrest\n"},
-        {"already-ours.jsonl", R"({"type": "session_meta", "payload": {"model_provider": "zarvo_ai"}})" "\n" + kRest,
-         std::nullopt},
-        {"no-provider-key.jsonl", R"({"type":"session_meta","payload":{"id":"s2"}})" "\n" + kRest, std::nullopt},
+        {"matching.jsonl", lines(meta_openai, kRest), lines(repaired, kRest)},
+        {"null-provider.jsonl", lines(null_provider, "rest\n"), lines(null_repaired, "rest\n")},
+        {"already-ours.jsonl", lines(already_ours, kRest), std::nullopt},
+        {"no-provider-key.jsonl", lines(no_provider_key, kRest), std::nullopt},
         {"no-final-line-feed.jsonl", meta_openai, std::nullopt},
-        {"not-meta.jsonl", R"({"type":"turn_context","payload":{"model_provider":"openai"}})" "\n", std::nullopt},
-        {"payload-not-object.jsonl", R"({"type":"session_meta","model_provider":"openai","payload":[1]})" "\n",
-         std::nullopt},
-        {"broken-json.jsonl", R"({"type":"session_meta","payload":{"model_provider":"openai")" "\n", std::nullopt},
-        {"binary-rest.jsonl", meta_openai + "\nvalid\n\xff\xfe broken bytes\n", std::nullopt},
-        {"wrong-extension.json", meta_openai + "\n", std::nullopt},
-        {"2025/01/02/dated-subfolder.jsonl", meta_openai + "\n", std::nullopt},
+        {"not-meta.jsonl", lines(not_meta), std::nullopt},
+        {"payload-not-object.jsonl", lines(payload_not_object), std::nullopt},
+        {"broken-json.jsonl", lines(broken_json), std::nullopt},
+        {"binary-rest.jsonl", lines(meta_openai, "valid\n\xff\xfe broken bytes\n"), std::nullopt},
+        {"wrong-extension.json", lines(meta_openai), std::nullopt},
+        {"2025/01/02/dated-subfolder.jsonl", lines(meta_openai), std::nullopt},
     };
 }
 

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 TEST(CodexSkillCommands, RegisteredInTheBridgeOrder) {
-    const std::vector<std::string_view> expected = {"inject_image_skill",      "restore_image_skill",
+    const std::vector<std::string_view> expected = {"inject_image_skill",       "restore_image_skill",
                                                     "check_image_skill_status", "load_codex_quick_config",
-                                                    "save_codex_quick_config", "repair_codex_session_visibility"};
+                                                    "save_codex_quick_config",  "repair_codex_session_visibility"};
     std::vector<std::string_view> found;
     for (const auto& row : app::command_table()) {
         if (std::ranges::find(expected, row.name) != expected.end()) {
@@ -68,8 +68,9 @@ TEST(CodexSkillCommands, CodexStateCommandsAnswerTheirRecords) {
                                                   clients::sqlite::Database::OpenMode::ReadWriteCreate,
                                                   std::chrono::milliseconds(0));
         ASSERT_TRUE(db.has_value());
-        ASSERT_TRUE(db->execute("CREATE TABLE threads (id TEXT, model_provider TEXT);"
-                                "INSERT INTO threads VALUES ('a', 'openai'), ('b', 'lm_studio')"));
+        ASSERT_TRUE(
+            db->execute("CREATE TABLE threads (id TEXT, model_provider TEXT);"
+                        "INSERT INTO threads VALUES ('a', 'openai'), ('b', 'lm_studio')"));
     }
     auto repaired = outside.invoke("repair_codex_session_visibility", R"({"brandId": "LM Studio"})");
     EXPECT_EQ(repaired.exit_status, 0) << repaired.err;

@@ -91,8 +91,9 @@ TEST_F(SkillInstallTest, CodexFreshInstallWritesThePackageMountAndEnvironment) {
                             "已在 Codex config.toml 注入生图环境变量"}));
     EXPECT_TRUE(check_image_skill_status("codex"));
     // The script gets the gateway without trailing "/"; the environment gets it as given.
-    EXPECT_NE(read_file(codex_skill() / "scripts" / "generate.py").find(R"(DEFAULT_GATEWAY = "https://api.example.test/v1")"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(codex_skill() / "scripts" / "generate.py").find(R"(DEFAULT_GATEWAY = "https://api.example.test/v1")"),
+        std::string::npos);
     struct stat info {};
     ASSERT_EQ(::stat((codex_skill() / "scripts" / "generate.py").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the package carries the API key";
@@ -135,8 +136,8 @@ TEST_F(SkillInstallTest, CodexOlderPackageIsReplacedAndItsMountUpdatedInPlace) {
     EXPECT_FALSE(fs::exists(home() / ".codex" / "skills" / "zarvo-image"));
 
     toml::table table = codex_table();
-    EXPECT_EQ(mounted_paths(), (std::vector<std::string>{"/somewhere/other-skill/SKILL.md",
-                                                         (codex_skill() / "SKILL.md").string()}));
+    EXPECT_EQ(mounted_paths(),
+              (std::vector<std::string>{"/somewhere/other-skill/SKILL.md", (codex_skill() / "SKILL.md").string()}));
     EXPECT_EQ(table["skills"]["config"][1]["enabled"].value<bool>(), true);
     EXPECT_EQ(table["model"].value<std::string>(), "gpt-6-sol");
     auto environment = table["shell_environment_policy"]["set"];
@@ -175,8 +176,7 @@ TEST_F(SkillInstallTest, CodexModelGuardMovesAnImageChatModelToATextModel) {
         std::error_code ignored;
         fs::remove(catalog, ignored);
         if (c.with_catalog) write_file(catalog, catalog_json);
-        write_file(codex_config(),
-                   "model = \"" + c.model + "\"\nmodel_catalog_json = \"" + catalog.string() + "\"\n");
+        write_file(codex_config(), "model = \"" + c.model + "\"\nmodel_catalog_json = \"" + catalog.string() + "\"\n");
 
         Steps steps = install("codex", c.default_model);
         toml::table table = codex_table();
@@ -231,7 +231,8 @@ TEST_F(SkillInstallTest, CodexRestoreRemovesPackageAndMountButKeepsInstalledKeys
 }
 
 TEST_F(SkillInstallTest, ClaudeInstallSetsTheEnvironmentOfAnExistingConfigOnly) {
-    const std::string package_step = "已写入 Claude 技能目录: " + (home() / ".claude/skills/ai-image-generator").string();
+    const std::string package_step =
+        "已写入 Claude 技能目录: " + (home() / ".claude/skills/ai-image-generator").string();
     const std::string env_step = "已在 Claude Desktop 配置文件注入生图网关环境变量";
 
     fs::create_directories(home() / ".claude" / "skills" / "zarvo-image");
@@ -283,7 +284,8 @@ TEST_F(SkillInstallTest, PlainClientsInstallIntoTheirRootsAndRestoreTwice) {
         for (const auto& root : c.roots) fs::create_directories(home() / root / "zarvo-image");
 
         Steps expected_install;
-        for (const auto& root : c.roots) expected_install.push_back(c.install_prefix + (home() / root / "ai-image-generator").string());
+        for (const auto& root : c.roots)
+            expected_install.push_back(c.install_prefix + (home() / root / "ai-image-generator").string());
         EXPECT_EQ(install(c.id), expected_install);
         for (const auto& root : c.roots) {
             EXPECT_TRUE(fs::exists(home() / root / "ai-image-generator" / "SKILL.md"));

@@ -118,9 +118,8 @@ private:
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             request.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
         }
-        size_t body_length = request.headers.contains("content-length")
-                                 ? std::stoul(request.headers["content-length"])
-                                 : 0;
+        size_t body_length =
+            request.headers.contains("content-length") ? std::stoul(request.headers["content-length"]) : 0;
         request.body = buffer.substr(header_end + 4);
         while (request.body.size() < body_length) {
             if (!read_more(connection, request.body)) return;
@@ -133,9 +132,9 @@ private:
             }
             requests_.push_back(std::move(request));
         }
-        std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\nContent-Type: " +
-                               reply.content_type + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + reply.body;
+        std::string response =
+            "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\nContent-Type: " + reply.content_type +
+            "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
         for (size_t sent = 0; sent < response.size();) {
             ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) return;
@@ -268,8 +267,7 @@ TEST_F(SkillScriptTest, ChoicesAnswerSavesInlineAndLinkedImagesWithoutOverwritin
     const std::string linked_name = "img_" + stamp + "_1-2.png";
     EXPECT_EQ(files[inline_name], "hello");
     EXPECT_EQ(files[linked_name], "LINKED-PNG");
-    EXPECT_EQ(result.out,
-              kSavedLine + "`outputs/" + inline_name + ", outputs/" + linked_name + "`\n" + content + "\n");
+    EXPECT_EQ(result.out, kSavedLine + "`outputs/" + inline_name + ", outputs/" + linked_name + "`\n" + content + "\n");
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u) << "only the image link is fetched, not the page";
@@ -348,24 +346,23 @@ struct GatewayCase {
 
 TEST_F(SkillScriptTest, GatewayAndKeyRules) {
     LoopbackHttpServer server;
-    for (const char* target : {"/v1/images/completions", "/relay/v1/images/completions", "/env/v1/images/completions"}) {
+    for (const char* target :
+         {"/v1/images/completions", "/relay/v1/images/completions", "/env/v1/images/completions"}) {
         server.route(std::string("POST ") + target, {200, kChatReply});
     }
     // Installed with trailing slashes: the embedded gateway has them removed.
     install(server.origin() + "/v1///", "sk-embedded");
 
+    // clang-format off
     const std::vector<GatewayCase> cases = {
         {"embedded gateway and key", {}, std::nullopt, "/v1/images/completions", "sk-embedded"},
         {"bare host gets /v1", {"--gateway-url", "{origin}"}, std::nullopt, "/v1/images/completions", "sk-embedded"},
-        {"trailing /v1/ kept once", {"--gateway-url", "{origin}/v1/"}, std::nullopt, "/v1/images/completions",
-         "sk-embedded"},
-        {"path prefix", {"--gateway-url", "{origin}/relay"}, std::nullopt, "/relay/v1/images/completions",
-         "sk-embedded"},
-        {"empty argument falls to OPENAI_BASE_URL", {"--gateway-url", ""}, "{origin}/env/", "/env/v1/images/completions",
-         "sk-embedded"},
-        {"--api-key replaces the embedded key", {"--api-key", "sk-override"}, std::nullopt, "/v1/images/completions",
-         "sk-override"},
+        {"trailing /v1/ kept once", {"--gateway-url", "{origin}/v1/"}, std::nullopt, "/v1/images/completions", "sk-embedded"},
+        {"path prefix", {"--gateway-url", "{origin}/relay"}, std::nullopt, "/relay/v1/images/completions", "sk-embedded"},
+        {"empty argument: OPENAI_BASE_URL", {"--gateway-url", ""}, "{origin}/env/", "/env/v1/images/completions", "sk-embedded"},
+        {"--api-key wins", {"--api-key", "sk-override"}, std::nullopt, "/v1/images/completions", "sk-override"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto fill = [&](std::string text) {
@@ -443,8 +440,9 @@ TEST_F(SkillScriptTest, SkillMarkdownIsFilledAndItsCurlCommandWorksAsWritten) {
     // dollar sign and backticks arrives unchanged, and nothing in it is executed.
     const std::string curl = code_block_after(markdown, "curl：");
     ASSERT_TRUE(curl.starts_with("curl ")) << curl;
-    auto result = run_program({"/bin/sh", "-c", curl},
-                              {{"http_proxy", std::nullopt}, {"HTTP_PROXY", std::nullopt}, {"all_proxy", std::nullopt}});
+    auto result =
+        run_program({"/bin/sh", "-c", curl},
+                    {{"http_proxy", std::nullopt}, {"HTTP_PROXY", std::nullopt}, {"all_proxy", std::nullopt}});
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out, kChatReply);
     auto requests = server.requests();
