@@ -3,6 +3,7 @@
 // holds the database's write lock.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -226,6 +227,34 @@ TEST_F(SessionRepairTest, RewritesOnlyMatchingSessionFilesFirstLineAndKeepsTheRe
     for (const auto& entry : fs::directory_iterator(sessions())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// Bytes this process has read through read() and friends, from /proc/self/io.
+std::uint64_t bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    throw std::runtime_error("no rchar in /proc/self/io");
+}
+
+TEST_F(SessionRepairTest, FileNeedingNoChangeIsReadNoFurtherThanItsFirstLine) {
+    const std::string long_rest(8 << 20, 'x');
+    write_file(sessions() / "ours.jsonl",
+               lines(R"({"type":"session_meta","payload":{"model_provider":"zarvo_ai"}})", long_rest));
+
+    std::uint64_t before = bytes_read_so_far();
+    EXPECT_EQ(repair().files, 0u);
+    EXPECT_LT(bytes_read_so_far() - before, 1u << 20);
+
+    // The same file for another provider is read whole, so the measure does see reads.
+    write_file(sessions() / "ours.jsonl",
+               lines(R"({"type":"session_meta","payload":{"model_provider":"openai"}})", long_rest));
+    before = bytes_read_so_far();
+    EXPECT_EQ(repair().files, 1u);
+    EXPECT_GE(bytes_read_so_far() - before, long_rest.size());
 }
 
 TEST_F(SessionRepairTest, CodexFolderThatCannotBeCreatedIsTheError) {
