@@ -1,12 +1,13 @@
 // The rows of the command table, in the order of the bridge's vocabulary, and dispatch.
 #include "app/command_table.hpp"
 
-
+#include "clients/codex_state.hpp"
 #include "clients/commands.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
-#include "clients/process_manager.hpp"
 #include "clients/injector.hpp"
+#include "clients/injector_skills.hpp"
+#include "clients/process_manager.hpp"
 
 namespace app {
 namespace {
@@ -88,8 +89,61 @@ std::vector<CommandRow> build_table() {
                     }});
 
     // ---- Image skill ----
+    rows.push_back({"inject_image_skill",
+                    {{"clientId", Kind::RequiredText},
+                     {"gatewayUrl", Kind::RequiredText},
+                     {"apiKey", Kind::RequiredText},
+                     {"defaultTextModel", Kind::OptionalText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto steps = clients::injector_skills::inject_image_skill_unified(
+                            args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                            args.optional_text("defaultTextModel"));
+                        if (!steps) return std::unexpected(steps.error());
+                        return Reply(*steps);
+                    }});
+    rows.push_back({"restore_image_skill",
+                    {{"clientId", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto steps = clients::injector_skills::restore_image_skill_unified(args.text("clientId"));
+                        if (!steps) return std::unexpected(steps.error());
+                        return Reply(*steps);
+                    }});
+    rows.push_back({"check_image_skill_status",
+                    {{"clientId", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        return Reply(clients::injector_skills::check_image_skill_status(args.text("clientId")));
+                    }});
 
     // ---- Codex state ----
+    rows.push_back({"load_codex_quick_config",
+                    {},
+                    RunsOn::UiThread,
+                    [](const Arguments&, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto config = clients::codex_state::load_codex_quick_config();
+                        if (!config) return std::unexpected(config.error());
+                        return Reply(*config);
+                    }});
+    rows.push_back({"save_codex_quick_config",
+                    {record_arg<clients::codex_state::CodexQuickConfig>("config")},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto saved = clients::codex_state::save_codex_quick_config(
+                            args.record<clients::codex_state::CodexQuickConfig>("config"));
+                        if (!saved) return std::unexpected(saved.error());
+                        return Reply(*saved);
+                    }});
+    rows.push_back({"repair_codex_session_visibility",
+                    {{"brandId", Kind::OptionalText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                        auto outcome =
+                            clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId"));
+                        if (!outcome) return std::unexpected(outcome.error());
+                        return Reply(*outcome);
+                    }});
 
     // ---- Installers ----
     rows.push_back({"run_installer_file",

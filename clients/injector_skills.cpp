@@ -1,0 +1,405 @@
+// Installing and removing the image skill per client. The clients differ only in their
+// skills roots and in which configuration file they need touched, so the plain ones share
+// one installer and one remover driven by a small table.
+#include "clients/injector_skills.hpp"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <toml++/toml.h>
+
+#include "clients/atomic_file.hpp"
+#include "clients/catalogue.hpp"
+#include "clients/home_dir.hpp"
+#include "clients/injector_utils.hpp"
+#include "clients/json_form.hpp"
+#include "clients/skill_package.hpp"
+#include "clients/text.hpp"
+#include "clients/toml_writer.hpp"
+
+namespace clients::injector_skills {
+namespace {
+
+namespace fs = std::filesystem;
+using skill_package::kLegacySkillDirName;
+using skill_package::kSkillDirName;
+
+constexpr std::string_view kNoHome = "无法获取用户主目录";
+
+// Skills roots of each client, relative to the home directory, in the order they are
+// written and tested.
+struct SkillRoots {
+    std::string_view client_id;
+    std::vector<std::string_view> roots;
+};
+
+const std::array<SkillRoots, 6>& skill_roots_table() {
+    static const std::array<SkillRoots, 6> table = {{
+        {"codex", {".codex/skills"}},
+        {"claude", {".claude/skills"}},
+        {"hermes", {".hermes/skills"}},
+        {"clawbot", {".openclaw/skills"}},
+        {"openclaw", {".openclaw/skills"}},
+        {"opencode", {".opencode/skills", ".config/opencode/skills"}},
+    }};
+    return table;
+}
+
+std::vector<fs::path> skills_roots(const fs::path& home, std::string_view client_id) {
+    std::vector<fs::path> roots;
+    for (const auto& entry : skill_roots_table()) {
+        if (entry.client_id != client_id) continue;
+        for (std::string_view root : entry.roots) roots.push_back(home / root);
+    }
+    return roots;
+}
+
+std::expected<fs::path, std::string> home_or_error() {
+    auto home = home_directory();
+    if (!home) return std::unexpected(std::string(kNoHome));
+    return *home;
+}
+
+bool path_exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// Deletes a directory with everything in it; true when it is gone afterwards.
+bool remove_tree(const fs::path& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    return !error;
+}
+
+// ---- Codex configuration ----
+
+// A missing, unreadable or unparsable file counts as an empty table: install rebuilds it
+// and write_if_changed keeps the old text as config.toml.bak.
+toml::table read_config_leniently(const fs::path& path) {
+    auto text = atomic_file::read_whole_file(path);
+    if (!text) return {};
+    return toml_writer::parse(*text).value_or(toml::table{});
+}
+
+bool names_skill_package(const toml::node& element) {
+    const toml::table* entry = element.as_table();
+    if (entry == nullptr) return false;
+    const toml::node* path = entry->get("path");
+    if (path == nullptr || !path->is_string()) return false;
+    const std::string& text = path->as_string()->get();
+    return text.contains(kLegacySkillDirName) || text.contains(kSkillDirName);
+}
+
+// Finds or creates `key` in `parent` as the given kind; null when the key holds another kind.
+template <class Node>
+Node* child_of_kind(toml::table& parent, std::string_view key) {
+    if (!parent.contains(key)) parent.insert(key, Node{});
+    return parent.get(key)->as<Node>();
+}
+
+void mount_skill(toml::table& config, const std::string& skill_markdown_path) {
+    auto* skills = child_of_kind<toml::table>(config, "skills");
+    if (skills == nullptr) return;
+    auto* mounts = child_of_kind<toml::array>(*skills, "config");
+    if (mounts == nullptr) return;
+    for (auto& element : *mounts) {
+        if (names_skill_package(element)) {
+            element.as_table()->insert_or_assign("path", skill_markdown_path);
+            element.as_table()->insert_or_assign("enabled", true);
+            return;
+        }
+    }
+    mounts->push_back(toml::table{{"enabled", true}, {"path", skill_markdown_path}});
+}
+
+// The first model of the catalog file named by model_catalog_json that is no image model.
+std::optional<std::string> first_text_model_of_catalog(const toml::table& config) {
+    const toml::node* catalog = config.get("model_catalog_json");
+    if (catalog == nullptr || !catalog->is_string()) return std::nullopt;
+    auto text = atomic_file::read_whole_file(fs::path(catalog->as_string()->get()));
+    if (!text) return std::nullopt;
+    auto document = json_form::parse_strict(*text);
+    if (!document || !document->is_object()) return std::nullopt;
+    auto models = document->find("models");
+    if (models == document->end() || !models->is_array()) return std::nullopt;
+    for (const auto& model : *models) {
+        if (!model.is_object()) continue;
+        auto slug = model.find("slug");
+        if (slug != model.end() && slug->is_string() && !slug->get_ref<const std::string&>().contains("image")) {
+            return slug->get<std::string>();
+        }
+    }
+    return std::nullopt;
+}
+
+// An image model configured as Codex's chat model breaks every conversation; move it to
+// a text model, or drop it so Codex falls back to the provider's default.
+void guard_chat_model(toml::table& config, const std::optional<std::string>& default_text_model, Steps& steps) {
+    const toml::node* model = config.get("model");
+    if (model == nullptr || !model->is_string() || !model->as_string()->get().contains("image")) return;
+
+    std::optional<std::string> replacement;
+    if (default_text_model) {
+        std::string trimmed(trim(*default_text_model));
+        if (!trimmed.empty() && !trimmed.contains("image")) replacement = std::move(trimmed);
+    }
+    if (!replacement) replacement = first_text_model_of_catalog(config);
+
+    if (replacement) {
+        config.insert_or_assign("model", *replacement);
+        steps.push_back("已自动将 Codex 主对话模型校正为当前套餐默认主推模型: " + *replacement);
+    } else {
+        config.erase("model");
+        steps.push_back("已安全移除 Codex 中冲突的生图模型配置，回退为服务提供商原生默认主模型");
+    }
+}
+
+void drop_legacy_environment(toml::table& environment) {
+    environment.erase("ZARVO_IMAGE_API_KEY");
+    environment.erase("ZARVO_IMAGE_BASE_URL");
+}
+
+void set_image_environment(toml::table& config, std::string_view gateway_url, std::string_view api_key) {
+    auto* policy = child_of_kind<toml::table>(config, "shell_environment_policy");
+    if (policy == nullptr) return;
+    auto* environment = child_of_kind<toml::table>(*policy, "set");
+    if (environment == nullptr) return;
+    environment->insert_or_assign("OPENAI_IMAGE_API_KEY", std::string(api_key));
+    environment->insert_or_assign("OPENAI_IMAGE_BASE_URL", std::string(gateway_url));
+    // The user's own OpenAI settings win; ours only fill a gap.
+    environment->insert("OPENAI_API_KEY", std::string(api_key));
+    environment->insert("OPENAI_BASE_URL", std::string(gateway_url));
+    drop_legacy_environment(*environment);
+}
+
+void unmount_skill(toml::table& config) {
+    toml::table* skills = config.get_as<toml::table>("skills");
+    toml::array* mounts = skills == nullptr ? nullptr : skills->get_as<toml::array>("config");
+    if (mounts != nullptr) {
+        for (auto it = mounts->begin(); it != mounts->end();) {
+            it = names_skill_package(*it) ? mounts->erase(it) : it + 1;
+        }
+    }
+    toml::table* policy = config.get_as<toml::table>("shell_environment_policy");
+    toml::table* environment = policy == nullptr ? nullptr : policy->get_as<toml::table>("set");
+    if (environment != nullptr) drop_legacy_environment(*environment);
+}
+
+// ---- Shared by the clients without configuration changes ----
+
+// Replaces the older package with the current one in one skills root.
+std::expected<std::string, std::string> install_package(const fs::path& root, std::string_view gateway_url,
+                                                        std::string_view api_key) {
+    (void)remove_tree(root / kLegacySkillDirName);
+    return skill_package::write_skill_to_dir(root / kSkillDirName, gateway_url, api_key);
+}
+
+StepsOrError install_single_root(std::string_view client_id, std::string_view step_prefix, std::string_view gateway_url,
+                                 std::string_view api_key) {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    auto written = install_package(skills_roots(*home, client_id).front(), gateway_url, api_key);
+    if (!written) return std::unexpected(written.error());
+    return Steps{std::string(step_prefix) + *written};
+}
+
+// Removes the current package (reported) and the older one (silently). A step is
+// reported only for a directory that is really gone.
+StepsOrError remove_single_root(std::string_view client_id, std::string_view removed_step) {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    const fs::path root = skills_roots(*home, client_id).front();
+    Steps steps;
+    if (path_exists(root / kSkillDirName) && remove_tree(root / kSkillDirName)) steps.emplace_back(removed_step);
+    if (path_exists(root / kLegacySkillDirName)) (void)remove_tree(root / kLegacySkillDirName);
+    return steps;
+}
+
+}  // namespace
+
+bool check_image_skill_status(std::string_view client_id) {
+    auto home = home_directory();
+    if (!home) return false;
+    for (const fs::path& root : skills_roots(*home, client_id)) {
+        if (path_exists(root / kSkillDirName) || path_exists(root / kLegacySkillDirName)) return true;
+    }
+    return false;
+}
+
+StepsOrError inject_codex_image_skill(std::string_view gateway_url, std::string_view api_key,
+                                      const std::optional<std::string>& default_text_model) {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    const fs::path codex_dir = *home / ".codex";
+    std::error_code error;
+    fs::create_directories(codex_dir, error);
+    if (error) return std::unexpected("创建 .codex 失败: " + error.message());
+
+    Steps steps;
+    auto skill_dir = install_package(codex_dir / "skills", gateway_url, api_key);
+    if (!skill_dir) return std::unexpected(skill_dir.error());
+    steps.push_back("已成功写入 Codex 原生生图技能: " + *skill_dir);
+
+    const fs::path config_path = codex_dir / "config.toml";
+    toml::table config = read_config_leniently(config_path);
+    mount_skill(config, path_text(codex_dir / "skills" / kSkillDirName / "SKILL.md"));
+    steps.emplace_back("已在 Codex config.toml 挂载 [[skills.config]] 原生技能声明");
+    guard_chat_model(config, default_text_model, steps);
+    set_image_environment(config, gateway_url, api_key);
+
+    auto rendered = toml_writer::render(config);
+    if (!rendered) return std::unexpected("序列化 config.toml 失败: " + rendered.error());
+    auto written = injector_utils::write_if_changed(config_path, *rendered, atomic_file::NewFileAccess::OwnerOnly);
+    if (!written) return std::unexpected("写入 config.toml 环境变量失败: " + written.error());
+    steps.emplace_back("已在 Codex config.toml 注入生图环境变量");
+    return steps;
+}
+
+StepsOrError inject_claude_image_skill(std::string_view gateway_url, std::string_view api_key) {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    Steps steps;
+    if (auto written = install_package(skills_roots(*home, "claude").front(), gateway_url, api_key)) {
+        steps.push_back("已写入 Claude 技能目录: " + *written);
+    }
+
+    const fs::path config_path = *home / find_catalogue_entry("claude")->config_relative_path;
+    if (!path_exists(config_path)) return steps;
+    injector_utils::backup_file_if_exists(config_path);
+    auto text = atomic_file::read_whole_file(config_path);
+    if (!text) return steps;
+    auto document = json_form::parse_strict(*text);
+    if (!document || !document->is_object()) return steps;
+    if (!document->contains("env")) (*document)["env"] = nlohmann::json::object();
+    nlohmann::json& environment = (*document)["env"];
+    if (!environment.is_object()) return steps;  // not ours to reshape
+    environment["OPENAI_API_KEY"] = std::string(api_key);
+    environment["OPENAI_BASE_URL"] = std::string(gateway_url);
+    if (atomic_file::replace_file(config_path, json_form::render(*document), atomic_file::NewFileAccess::OwnerOnly)) {
+        steps.emplace_back("已在 Claude Desktop 配置文件注入生图网关环境变量");
+    }
+    return steps;
+}
+
+StepsOrError inject_hermes_image_skill(std::string_view gateway_url, std::string_view api_key) {
+    return install_single_root("hermes", "已写入 Hermes 技能: ", gateway_url, api_key);
+}
+
+StepsOrError inject_clawbot_image_skill(std::string_view gateway_url, std::string_view api_key) {
+    return install_single_root("clawbot", "已写入 OpenClaw 技能: ", gateway_url, api_key);
+}
+
+StepsOrError inject_opencode_image_skill(std::string_view gateway_url, std::string_view api_key) {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    const auto roots = skills_roots(*home, "opencode");
+    for (const fs::path& root : roots) (void)remove_tree(root / kLegacySkillDirName);
+    Steps steps;
+    for (const fs::path& root : roots) {
+        if (auto written = skill_package::write_skill_to_dir(root / kSkillDirName, gateway_url, api_key)) {
+            steps.push_back("已写入 OpenCode 技能: " + *written);
+        }
+    }
+    return steps;
+}
+
+StepsOrError restore_codex_image_skill() {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    const fs::path codex_dir = *home / ".codex";
+    const fs::path skills_root = codex_dir / "skills";
+    Steps steps;
+    if (path_exists(skills_root / kSkillDirName)) {
+        std::error_code error;
+        fs::remove_all(skills_root / kSkillDirName, error);
+        if (error) return std::unexpected("移除 Codex 生图技能失败: " + error.message());
+        steps.emplace_back("已成功移除 Codex 生图技能目录");
+    }
+    if (path_exists(skills_root / kLegacySkillDirName)) (void)remove_tree(skills_root / kLegacySkillDirName);
+
+    const fs::path config_path = codex_dir / "config.toml";
+    if (!path_exists(config_path)) return steps;
+    auto text = atomic_file::read_whole_file(config_path);
+    if (!text) return steps;
+    auto config = toml_writer::parse(*text);
+    if (!config) return steps;
+    unmount_skill(*config);
+    auto rendered = toml_writer::render(*config);
+    if (!rendered) return steps;
+    if (atomic_file::replace_file(config_path, *rendered, atomic_file::NewFileAccess::OwnerOnly)) {
+        steps.emplace_back("已清理 config.toml 中的生图技能挂载与环境变量");
+    }
+    return steps;
+}
+
+StepsOrError restore_claude_image_skill() { return remove_single_root("claude", "已移除 Claude 生图技能目录"); }
+
+StepsOrError restore_hermes_image_skill() { return remove_single_root("hermes", "已移除 Hermes 技能"); }
+
+StepsOrError restore_clawbot_image_skill() { return remove_single_root("clawbot", "已移除 OpenClaw 技能"); }
+
+StepsOrError restore_opencode_image_skill() {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    Steps steps;
+    for (const fs::path& root : skills_roots(*home, "opencode")) {
+        for (std::string_view name : {kSkillDirName, kLegacySkillDirName}) {
+            const fs::path dir = root / name;
+            if (path_exists(dir) && remove_tree(dir)) steps.push_back("已移除 OpenCode 技能: " + path_text(dir));
+        }
+    }
+    return steps;
+}
+
+namespace {
+
+struct SkillClient {
+    std::string_view id;
+    std::function<StepsOrError(std::string_view, std::string_view, const std::optional<std::string>&)> install;
+    std::function<StepsOrError()> restore;
+};
+
+template <StepsOrError (*Install)(std::string_view, std::string_view)>
+StepsOrError ignoring_model(std::string_view gateway_url, std::string_view api_key, const std::optional<std::string>&) {
+    return Install(gateway_url, api_key);
+}
+
+const std::array<SkillClient, 6>& skill_clients() {
+    static const std::array<SkillClient, 6> table = {{
+        {"codex", inject_codex_image_skill, restore_codex_image_skill},
+        {"claude", ignoring_model<inject_claude_image_skill>, restore_claude_image_skill},
+        {"hermes", ignoring_model<inject_hermes_image_skill>, restore_hermes_image_skill},
+        {"clawbot", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
+        {"openclaw", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
+        {"opencode", ignoring_model<inject_opencode_image_skill>, restore_opencode_image_skill},
+    }};
+    return table;
+}
+
+const SkillClient* find_skill_client(std::string_view client_id) {
+    for (const auto& client : skill_clients()) {
+        if (client.id == client_id) return &client;
+    }
+    return nullptr;
+}
+
+std::string unsupported(std::string_view client_id) { return "不支持的客户端类型: " + std::string(client_id); }
+
+}  // namespace
+
+StepsOrError inject_image_skill_unified(std::string_view client_id, std::string_view gateway_url,
+                                        std::string_view api_key,
+                                        const std::optional<std::string>& default_text_model) {
+    const SkillClient* client = find_skill_client(client_id);
+    if (client == nullptr) return std::unexpected(unsupported(client_id));
+    return client->install(gateway_url, api_key, default_text_model);
+}
+
+StepsOrError restore_image_skill_unified(std::string_view client_id) {
+    const SkillClient* client = find_skill_client(client_id);
+    if (client == nullptr) return std::unexpected(unsupported(client_id));
+    return client->restore();
+}
+
+}  // namespace clients::injector_skills
