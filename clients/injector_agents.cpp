@@ -20,6 +20,7 @@ using namespace injector_utils;
 namespace {
 
 constexpr std::string_view kNoHomeMessage = "无法获取用户主目录";
+constexpr std::string_view kHermesWriteFailed = "写入 Hermes 配置文件失败: ";
 
 bool path_exists(const fs::path& path) {
     struct stat info {};
@@ -225,10 +226,11 @@ std::expected<StepList, std::string> inject_hermes(std::string_view gateway_url,
         const bool is_yaml = path.extension() == ".yaml";
         if (!is_yaml && !path_exists(path)) continue;
         if (auto made = ensure_parent_dir(path); !made) return std::unexpected(made.error());
-        // Hermes' files are best-effort: a failed write still reports its line.
+        // A file that could not be written is reported, never listed as configured.
         if (is_yaml) {
-            (void)write_if_changed(path, hermes_yaml(gateway_url, api_key, provider_id, brand, model),
-                                   NewFileAccess::OwnerOnly);
+            auto written = write_if_changed(path, hermes_yaml(gateway_url, api_key, provider_id, brand, model),
+                                            NewFileAccess::OwnerOnly);
+            if (!written) return std::unexpected(std::string(kHermesWriteFailed) + written.error());
             steps.push_back("已更新 Hermes YAML 配置文件 (" + brand + " 供应商，模型 " + model + "): " + path_text(path));
         } else {
             json config = {{"base_url", gateway_url},
@@ -236,7 +238,8 @@ std::expected<StepList, std::string> inject_hermes(std::string_view gateway_url,
                            {"active_provider", provider_id},
                            {"provider_name", brand},
                            {"model", model}};
-            (void)write_if_changed(path, json_form::render(config), NewFileAccess::OwnerOnly);
+            auto written = write_if_changed(path, json_form::render(config), NewFileAccess::OwnerOnly);
+            if (!written) return std::unexpected(std::string(kHermesWriteFailed) + written.error());
             steps.push_back("已更新 Hermes JSON 配置文件 (" + brand + " 供应商，模型 " + model + "): " + path_text(path));
         }
     }

@@ -73,12 +73,14 @@ TEST(InjectionFaults, UnwritableFolderGivesTheMessageAndKeepsTheOldFile) {
     }
 }
 
-TEST(InjectionFaults, HermesReportsItsLineEvenWhenItsFolderIsLocked) {
+TEST(InjectionFaults, HermesReportsAFileItCouldNotWrite) {
     TempDir home;
     write_file(home.path() / ".hermes/config.yaml", "old: \"yes\"\n");
     testing_support::hand_tree_to_unprivileged_user(home.path());
     fs::permissions(home.path() / ".hermes", static_cast<fs::perms>(0555));
-    EXPECT_EQ(inject_unprivileged(home.path(), "hermes"), "ok: 1 lines");
+    const std::string path = (home.path() / ".hermes/config.yaml").string();
+    EXPECT_EQ(inject_unprivileged(home.path(), "hermes"), "写入 Hermes 配置文件失败: 写入 " + path + " 失败: " +
+                                                               std::system_category().message(EACCES));
     EXPECT_EQ(read_file(home.path() / ".hermes/config.yaml"), "old: \"yes\"\n");
 }
 

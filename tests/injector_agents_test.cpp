@@ -270,11 +270,12 @@ TEST(HermesInjection, RepeatedRunChangesNothingAndReturnsTheSameLines) {
     EXPECT_EQ(home.times(), times);
 }
 
-TEST(HermesInjection, UnwritableFileStillReportsItsLine) {
+TEST(HermesInjection, UnwritableFileIsReportedNotListedAsDone) {
     InjectionHome home;
     fs::create_directories(home / ".hermes/config.yaml");  // a folder where the file should be
-    auto steps = expect_steps(run_hermes());
-    ASSERT_EQ(steps.size(), 1u);
+    auto result = run_hermes();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("写入 Hermes 配置文件失败: ")) << result.error();
     EXPECT_TRUE(fs::is_directory(home / ".hermes/config.yaml"));
 }
 
