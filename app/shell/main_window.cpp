@@ -27,8 +27,9 @@ MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
 
     // A title bar widget that is never shown makes GTK draw the frame itself (client-side
     // decorations): no system title bar, but the shadow and the resize edges stay.
-    // gtk_window_set_decorated(FALSE) would lose both.
-    GtkWidget* hidden_titlebar = gtk_header_bar_new();
+    // gtk_window_set_decorated(FALSE) would lose both. A plain box rather than a header
+    // bar, whose (empty) title would replace the window's.
+    GtkWidget* hidden_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(hidden_titlebar, TRUE);
     gtk_window_set_titlebar(window_, hidden_titlebar);
 
