@@ -55,6 +55,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
 }
 
+// window.open() reaches the shell as a request for a new view rather than as a
+// new-window decision: no view is made; a web address goes to the browser instead.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    const std::string uri = request_uri(webkit_navigation_action_get_request(action));
+    if (is_openable_address(uri)) (void)open_in_system_browser(uri);
+    return nullptr;
+}
+
 // A refused main-frame load must not leave WebKit's error page in place of the app.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer) {
     return failing_uri != nullptr && !is_app_uri(failing_uri);
@@ -71,6 +79,7 @@ bool is_app_uri(std::string_view uri) {
 void install_navigation_policy(WebKitWebView* view) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
 }
 
 }  // namespace shell

@@ -123,12 +123,10 @@ TEST_F(DesktopBridge, RefusesCallsFromOtherFrames) {
         )JS");
         ASSERT_TRUE(app->page().switch_to_parent_frame());
         ASSERT_TRUE(inside) << name << ": " << inside.error();
-        EXPECT_EQ((*inside)["bridge"], "undefined") << name;
-        if (!inside->contains("handler")) {
-            EXPECT_EQ(*inside, (Json{{"bridge", "undefined"},
-                                     {"rejected", "refused: the call did not come from the app's own page"}}))
-                << name;
-        }
+        // The frame has no bridge object; posting to the channel directly is refused.
+        EXPECT_EQ(*inside, (Json{{"bridge", "undefined"},
+                                 {"rejected", "refused: the call did not come from the app's own page"}}))
+            << name;
     }
     // The app's own frame still gets its answers.
     EXPECT_EQ(invoke("detect_running_client_process", {{"clientId", "codex"}}), (Json{{"resolved", nullptr}}));
@@ -158,8 +156,20 @@ TEST_F(DesktopBridge, NavigationAwayFromTheAppIsRefusedAndLinksGoToTheSystemBrow
     ASSERT_TRUE(app->page().click(*link));
     EXPECT_TRUE(wait_until([&] { return session->opened_addresses() == std::vector<std::string>{site.url("/clicked")}; }, 10s));
 
-    // A new window is never opened; a web address goes to the system browser.
-    ASSERT_TRUE(app->page().execute("window.open(arguments[0]); return true;", Json::array({site.url("/popup")})));
+    // A new window is never opened; a web address the user asked for goes to the system
+    // browser. (Without a user action WebKit blocks the popup before it gets here.)
+    ASSERT_TRUE(app->page().execute(R"JS(
+        const button = document.createElement('button');
+        button.id = 'popup-button';
+        button.textContent = 'popup';
+        button.style = 'position:fixed;left:10px;top:120px;z-index:99999;font-size:30px';
+        button.onclick = () => window.open(arguments[0]);
+        document.body.append(button);
+        return true;
+    )JS", Json::array({site.url("/popup")})));
+    auto button = app->page().find_element("#popup-button");
+    ASSERT_TRUE(button) << button.error();
+    ASSERT_TRUE(app->page().click(*button));
     EXPECT_TRUE(wait_until([&] { return session->opened_addresses().size() == 2; }, 10s));
     EXPECT_EQ(session->opened_addresses().back(), site.url("/popup"));
 

@@ -9,9 +9,6 @@ namespace {
 
 using namespace shell_testing;
 
-constexpr const char* kShowLabel = "显示 Zarvo AI 主界面";
-constexpr const char* kQuitLabel = "退出 Zarvo AI";
-
 class Tray : public ::testing::Test {
 protected:
     void start(TrayHost host) {
@@ -54,7 +51,7 @@ std::optional<std::string> find_menu(const DesktopSession& session) {
 }
 
 TEST_F(Tray, XEmbedIconTogglesOnLeftClickAndItsMenuShowsAndQuits) {
-    start(TrayHost::XEmbed);
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::XEmbed));
     const auto icon = find_tray_icon(*session, 20s);
     ASSERT_TRUE(icon) << "no tray icon in trayer";
     const auto click = [&](const std::string& button) {
@@ -97,7 +94,8 @@ class SniTray : public Tray {
 protected:
     testing_support::ProcessResult call(const std::string& path, const std::string& method,
                                         const std::vector<std::string>& args = {}) {
-        std::vector<std::string> argv{"gdbus", "call", "--session", "--dest", item, "--object-path", path, "--method", method};
+        // "--" keeps arguments such as -1 from being read as options.
+        std::vector<std::string> argv{"gdbus", "call", "--session", "--dest", item, "--object-path", path, "--method", method, "--"};
         argv.insert(argv.end(), args.begin(), args.end());
         return session->run(argv);
     }
@@ -105,7 +103,7 @@ protected:
 };
 
 TEST_F(SniTray, RegistersWithTheWatcherAndDescribesItself) {
-    start(TrayHost::StatusNotifierWatcher);
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
     auto registered = session->wait_for_registered_item(20s);
     ASSERT_TRUE(registered) << "no item registered with the watcher";
     item = *registered;
@@ -120,19 +118,19 @@ TEST_F(SniTray, RegistersWithTheWatcherAndDescribesItself) {
     EXPECT_EQ(property("Status"), "(<'Active'>,)\n");
     const auto pixmaps = property("IconPixmap");
     EXPECT_NE(pixmaps.find("(32, 32, [byte 0x"), std::string::npos) << pixmaps.substr(0, 80);
-    EXPECT_NE(pixmaps.find("(128, 128, [byte 0x"), std::string::npos);
+    EXPECT_NE(pixmaps.find("(128, 128, [0x"), std::string::npos);
+    EXPECT_NE(pixmaps.find("(256, 256, [0x"), std::string::npos);
 
-    const auto layout = call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out;
-    const auto show = layout.find(kShowLabel);
-    const auto quit = layout.find(kQuitLabel);
-    ASSERT_NE(show, std::string::npos) << layout;
-    ASSERT_NE(quit, std::string::npos) << layout;
-    EXPECT_LT(show, quit) << "show comes first";
-    EXPECT_NE(layout.find("<1>"), std::string::npos);
+    // The two entries, `show` first, labelled and enabled, under a root that opens them.
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out,
+              "(uint32 1, (0, {'children-display': <'submenu'>}, ["
+              "<(1, {'label': <'显示 Zarvo AI 主界面'>, 'enabled': <true>, 'visible': <true>}, @av [])>, "
+              "<(2, {'label': <'退出 Zarvo AI'>, 'enabled': <true>, 'visible': <true>}, @av [])>]))\n");
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.GetProperty", {"2", "label"}).out, "(<'退出 Zarvo AI'>,)\n");
 }
 
 TEST_F(SniTray, ActivateTogglesAndMenuEventsShowAndQuit) {
-    start(TrayHost::StatusNotifierWatcher);
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
     auto registered = session->wait_for_registered_item(20s);
     ASSERT_TRUE(registered);
     item = *registered;
@@ -159,7 +157,9 @@ TEST_F(SniTray, ActivateTogglesAndMenuEventsShowAndQuit) {
     EXPECT_TRUE(page_kept());
 
     // An unknown entry is an error for the caller and nothing for the program.
-    EXPECT_NE(call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"9", "-1", "[]"}).exit_status, 0);
+    const auto unknown = call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"9", "-1", "[]"});
+    EXPECT_NE(unknown.err.find("no menu item 9"), std::string::npos) << unknown.err;
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"9", "clicked", "<0>", "0"}).exit_status, 0);
     EXPECT_TRUE(app->process().running());
 
     ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"}).exit_status, 0);

@@ -62,7 +62,7 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
     if (!wm) return std::unexpected("openbox: " + wm.error());
     session->window_manager_ = std::move(*wm);
     if (!wait_until([&] { return session->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos; }, 15s)) {
-        return std::unexpected("the window manager did not start");
+        return std::unexpected("the window manager did not start\n" + session->logs());
     }
 
     if (options.tray == TrayHost::XEmbed) {
@@ -72,7 +72,7 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
         if (!tray) return std::unexpected("trayer: " + tray.error());
         session->tray_host_ = std::move(*tray);
         if (!wait_until([&] { return !session->run({"xdotool", "search", "--name", "^panel$"}).out.empty(); }, 15s)) {
-            return std::unexpected("the tray host did not start");
+            return std::unexpected("the tray host did not start\n" + session->logs());
         }
     } else if (options.tray == TrayHost::StatusNotifierWatcher) {
         auto watcher = SpawnedProcess::start({ZARVO_SNI_WATCHER}, session->env_, {session->log("watcher"), true});
