@@ -125,8 +125,9 @@ int run(const ShellOptions& options) {
             if (entry == "quit") window->request_exit();
         }});
 
-    g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
-    g_unix_signal_add(SIGINT, on_terminate_signal, window.get());
+    // A termination request from the system ends the program like the tray's quit.
+    const guint on_term = g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
+    const guint on_int = g_unix_signal_add(SIGINT, on_terminate_signal, window.get());
 
     page.load_index();
     window->present();
@@ -135,6 +136,8 @@ int run(const ShellOptions& options) {
     // The loop has ended: refuse further window requests, then take the window down so
     // that the web processes end cleanly and the page's storage is written out.
     window->mark_shutting_down();
+    g_source_remove(on_term);
+    g_source_remove(on_int);
     tray.reset();
     window.reset();
     g_main_loop_unref(loop);

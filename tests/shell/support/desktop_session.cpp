@@ -54,14 +54,14 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
                                          session->env_, {session->log("dbus")});
         if (!bus) return std::unexpected("dbus-daemon: " + bus.error());
         session->bus_ = std::move(*bus);
-        if (!wait_until([&] { return fs::exists(socket); }, 10s)) return std::unexpected("the session bus did not start");
+        if (!wait_until([&] { return fs::exists(socket); }, 30s)) return std::unexpected("the session bus did not start");
         session->env_["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket.string();
     }
 
     auto wm = SpawnedProcess::start({"openbox", "--sm-disable"}, session->env_, {session->log("openbox")});
     if (!wm) return std::unexpected("openbox: " + wm.error());
     session->window_manager_ = std::move(*wm);
-    if (!wait_until([&] { return session->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos; }, 15s)) {
+    if (!wait_until([&] { return session->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos; }, 30s)) {
         return std::unexpected("the window manager did not start\n" + session->logs());
     }
 
@@ -71,7 +71,7 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
                                           session->env_, {session->log("trayer")});
         if (!tray) return std::unexpected("trayer: " + tray.error());
         session->tray_host_ = std::move(*tray);
-        if (!wait_until([&] { return !session->run({"xdotool", "search", "--name", "^panel$"}).out.empty(); }, 15s)) {
+        if (!wait_until([&] { return !session->run({"xdotool", "search", "--name", "^panel$"}).out.empty(); }, 30s)) {
             return std::unexpected("the tray host did not start\n" + session->logs());
         }
     } else if (options.tray == TrayHost::StatusNotifierWatcher) {
