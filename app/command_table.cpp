@@ -1,6 +1,10 @@
 // The rows of the command table, in the order of the bridge's vocabulary, and dispatch.
 #include "app/command_table.hpp"
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
 #include "clients/codex_state.hpp"
 #include "clients/commands.hpp"
 #include "clients/detection_helpers.hpp"
@@ -16,6 +20,41 @@ using Kind = ArgKind;
 
 Reply optional_text_reply(const std::optional<std::string>& text) {
     return text ? Reply(*text) : Reply(nullptr);
+}
+
+// ---- Window commands ----
+
+constexpr std::string_view kNoWindow =
+    "this command controls the desktop window; the headless command line has no window";
+
+using WindowRequest = std::expected<void, std::string> (WindowControl::*)();
+
+struct WindowRow {
+    std::string_view name;
+    WindowRequest request;
+};
+// In the order of the bridge's vocabulary; `exit_app` follows them.
+constexpr std::array<WindowRow, 4> kWindowRequests{{
+    {"minimize_window", &WindowControl::minimize},
+    {"toggle_maximize_window", &WindowControl::toggle_maximize},
+    {"close_window", &WindowControl::hide},
+    {"start_drag_window", &WindowControl::start_drag},
+}};
+
+Operation window_operation(WindowRequest request) {
+    return [request](const Arguments&, CommandContext& context) -> std::expected<Reply, std::string> {
+        if (context.window == nullptr) return std::unexpected(std::string(kNoWindow));
+        auto done = (context.window->*request)();
+        if (!done) return std::unexpected(done.error());
+        return Reply(nullptr);
+    };
+}
+
+// `exit_app` does not wait for the event loop to wind down: whatever is buffered for
+// standard output and error is written, then the process ends with status 0.
+[[noreturn]] void end_process_now() {
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 std::vector<CommandRow> build_table() {
@@ -175,6 +214,14 @@ std::vector<CommandRow> build_table() {
                     }});
 
     // ---- Window ----
+    for (const auto& [name, request] : kWindowRequests) {
+        rows.push_back({name, {}, RunsOn::UiThread, window_operation(request)});
+    }
+    rows.push_back({"exit_app", {}, RunsOn::UiThread,
+                    [](const Arguments&, CommandContext& context) -> std::expected<Reply, std::string> {
+                        if (context.window != nullptr) context.window->request_exit();
+                        end_process_now();
+                    }});
 
     return rows;
 }

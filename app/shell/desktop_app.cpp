@@ -1,0 +1,152 @@
+// Start-up, in order: the platform toolkit; the opener, the set-up step, the
+// window-event listener and the dispatcher; the embedded page and icons, materialised
+// on the start-up thread; then the window, the set-up step (menu and tray) and the loop.
+#include "app/shell/desktop_app.hpp"
+
+#include <glib-unix.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/assets/asset_catalogue.hpp"
+#include "app/command_table.hpp"
+#include "app/shell/app_identity.hpp"
+#include "app/shell/bridge_dispatcher.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/page_bridge.hpp"
+#include "app/shell/page_view.hpp"
+#include "app/shell/session_secret.hpp"
+#include "app/shell/startup_thread.hpp"
+#include "app/shell/task_pool.hpp"
+#include "app/shell/tray.hpp"
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kTaskWorkers = 4;
+
+[[noreturn]] void fail_run(const std::string& error) {
+    std::cerr << identity::kRunFailedMessage << ": " << error << std::endl;
+    std::exit(kStartupFailedStatus);
+}
+
+// What the start-up thread prepares from the executable's embedded files.
+struct EmbeddedMaterials {
+    std::optional<app::assets::AssetCatalogue> page;
+    std::vector<GObjectHandle<GdkPixbuf>> icons;  // smallest first
+    std::string error;
+};
+
+std::vector<GObjectHandle<GdkPixbuf>> decode_icons() {
+    std::vector<GObjectHandle<GdkPixbuf>> icons;
+    for (const auto& file : app::assets::icon_files()) {
+        auto bytes = app::assets::AssetCatalogue::unpack(file);
+        if (!bytes) continue;
+        GObjectHandle<GInputStream> stream(g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr));
+        GObjectHandle<GdkPixbuf> icon(gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr));
+        if (icon) icons.push_back(std::move(icon));
+    }
+    std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) {
+        return gdk_pixbuf_get_width(a.get()) < gdk_pixbuf_get_width(b.get());
+    });
+    return icons;
+}
+
+EmbeddedMaterials materialise_embedded_files() {
+    EmbeddedMaterials materials;
+    std::string index(identity::kPageIndexUri.substr(identity::kPageOrigin.size() + 1));
+    auto page = app::assets::AssetCatalogue::load(app::assets::page_files(), index);
+    if (!page) {
+        materials.error = page.error();
+        return materials;
+    }
+    materials.page.emplace(*page);
+    materials.icons = decode_icons();
+    return materials;
+}
+
+gboolean on_terminate_signal(gpointer window) {
+    static_cast<MainWindow*>(window)->request_exit();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run(const ShellOptions& options) {
+    // 1. The platform's defaults: GTK on the user's display.
+    if (!gtk_init_check(nullptr, nullptr)) fail_run("cannot open the display (is DISPLAY set?)");
+    g_set_prgname("zarvo-ai");
+    const std::string application_name(identity::kProductName);
+    g_set_application_name(application_name.c_str());
+
+    // 2. The opener needs no set-up (see system_opener); the set-up step, the window-event
+    //    listener and the dispatcher are prepared here, before the page can call in.
+    auto secret = make_session_secret();
+    if (!secret) fail_run(secret.error());
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    TaskPool pool(kTaskWorkers);
+
+    // 3. The embedded page and icons, on the start-up thread.
+    EmbeddedMaterials materials;
+    auto started = run_on_startup_thread([&materials] { materials = materialise_embedded_files(); });
+    if (!started) materials.error = started.error();
+    if (!materials.page) {
+        std::cerr << "zarvo-ai: cannot prepare the embedded page: " << materials.error << std::endl;
+        std::exit(kStartupFailedStatus);
+    }
+
+    // The application's default window icon (the tray uses it too).
+    GList* icon_list = nullptr;
+    for (const auto& icon : materials.icons) icon_list = g_list_append(icon_list, icon.get());
+    if (icon_list != nullptr) gtk_window_set_default_icon_list(icon_list);
+    g_list_free(icon_list);
+
+    // 4. The main window (its close request only hides it), the bridge and the page.
+    auto window = std::make_unique<MainWindow>([loop] { g_main_loop_quit(loop); });
+    BridgeDispatcher dispatcher(app::find_command, window.get(), pool);
+    PageBridge bridge(*secret, dispatcher);
+    PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
+    page.on_automation_view_requested([&window] { window->present(); });
+    window->set_content(page.widget());
+
+    // The set-up step: the menu and, when there is a default window icon, the tray icon.
+    auto tray = std::make_unique<Tray>(std::move(materials.icons), TrayHandlers{
+        [&window] { window->toggle_visibility(); },
+        [&window](std::string_view entry) {
+            if (entry == "show") window->present();
+            if (entry == "quit") window->request_exit();
+        }});
+
+    // A termination request from the system ends the program like the tray's quit.
+    const guint on_term = g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
+    const guint on_int = g_unix_signal_add(SIGINT, on_terminate_signal, window.get());
+
+    page.load_index();
+    window->present();
+    g_main_loop_run(loop);
+
+    // The loop has ended: refuse further window requests, then take the window down so
+    // that the web processes end cleanly and the page's storage is written out.
+    window->mark_shutting_down();
+    g_source_remove(on_term);
+    g_source_remove(on_int);
+    tray.reset();
+    window.reset();
+    g_main_loop_unref(loop);
+    if (pool.busy()) {
+        // A download still running must not keep the program alive after quit.
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+// GTK 3 window setup and operations.
+#include "app/shell/main_window.hpp"
+
+#include "app/shell/app_identity.hpp"
+
+namespace shell {
+namespace {
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    // A close request (the window manager's close, Alt+F4) only hides the window.
+    static_cast<MainWindow*>(self)->hide_window();
+    return TRUE;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    const std::string title(identity::kWindowTitle);
+    const std::string label(identity::kMainWindowLabel);
+    gtk_window_set_title(window_, title.c_str());
+    gtk_window_set_role(window_, label.c_str());
+    gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
+    gtk_window_set_default_size(window_, identity::kWindowWidth, identity::kWindowHeight);
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(window_, TRUE);
+
+    // A title bar widget that is never shown makes GTK draw the frame itself (client-side
+    // decorations): no system title bar, but the shadow and the resize edges stay.
+    // gtk_window_set_decorated(FALSE) would lose both. A plain box rather than a header
+    // bar, whose (empty) title would replace the window's.
+    GtkWidget* hidden_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(hidden_titlebar, TRUE);
+    gtk_window_set_titlebar(window_, hidden_titlebar);
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+}
+
+void MainWindow::set_content(GtkWidget* content) {
+    // The content's own minimum is the window's minimum (the frame comes on top of it).
+    gtk_widget_set_size_request(content, identity::kWindowMinWidth, identity::kWindowMinHeight);
+    gtk_container_add(GTK_CONTAINER(window_), content);
+    gtk_widget_show(content);
+}
+
+MainWindow::~MainWindow() {
+    if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void MainWindow::present() {
+    if (has_saved_position_) gtk_window_move(window_, saved_x_, saved_y_);
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_deiconify(window_);
+    gtk_window_present_with_time(window_, gtk_get_current_event_time());
+}
+
+void MainWindow::hide_window() {
+    if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+    // Shown again, the window comes back where it was rather than re-centred.
+    gtk_window_get_position(window_, &saved_x_, &saved_y_);
+    has_saved_position_ = true;
+    gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+bool MainWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
+
+void MainWindow::toggle_visibility() {
+    if (is_visible()) {
+        hide_window();
+    } else {
+        present();
+    }
+}
+
+std::expected<void, std::string> MainWindow::check_deliverable() const {
+    if (shutting_down_) return std::unexpected("the window cannot be reached: the application is shutting down");
+    return {};
+}
+
+std::expected<void, std::string> MainWindow::minimize() {
+    if (auto ok = check_deliverable(); !ok) return ok;
+    gtk_window_iconify(window_);
+    return {};
+}
+
+std::expected<void, std::string> MainWindow::toggle_maximize() {
+    if (auto ok = check_deliverable(); !ok) return ok;
+    if (gtk_window_is_maximized(window_)) {
+        gtk_window_unmaximize(window_);
+    } else {
+        gtk_window_maximize(window_);
+    }
+    return {};
+}
+
+std::expected<void, std::string> MainWindow::hide() {
+    if (auto ok = check_deliverable(); !ok) return ok;
+    hide_window();
+    return {};
+}
+
+std::expected<void, std::string> MainWindow::start_drag() {
+    if (auto ok = check_deliverable(); !ok) return ok;
+    if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return std::unexpected("the window is not shown, so it cannot be moved");
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return std::unexpected("no pointer device to move the window with");
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    // The window manager moves the window with the pointer until the button is released.
+    gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+    return {};
+}
+
+void MainWindow::request_exit() {
+    shutting_down_ = true;
+    if (quit_) quit_();
+}
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+// The one main window (label `main`): created from the fixed configuration, hidden (never
+// destroyed) on a close request, and controlled by the tray and the window commands.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "app/window_control.hpp"
+
+namespace shell {
+
+class MainWindow final : public app::WindowControl {
+public:
+    // `quit` asks the event loop to end with status 0.
+    explicit MainWindow(std::function<void()> quit);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
+
+    // Places the web view; the view's minimum size is the window's minimum.
+    void set_content(GtkWidget* content);
+
+    // Show, un-minimize and focus, in this order (the tray's and the menu's "show").
+    void present();
+    void hide_window();
+    [[nodiscard]] bool is_visible() const;
+    // The tray's left click: hide when visible, else present.
+    void toggle_visibility();
+
+    // From here on, requests to the window are refused: the event loop is ending.
+    void mark_shutting_down() { shutting_down_ = true; }
+
+    // app::WindowControl (the page's window commands).
+    std::expected<void, std::string> minimize() override;
+    std::expected<void, std::string> toggle_maximize() override;
+    std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> start_drag() override;
+    void request_exit() override;
+
+private:
+    std::expected<void, std::string> check_deliverable() const;
+
+    GtkWindow* window_ = nullptr;
+    std::function<void()> quit_;
+    bool shutting_down_ = false;
+    bool has_saved_position_ = false;
+    int saved_x_ = 0;
+    int saved_y_ = 0;
+};
+
+}  // namespace shell

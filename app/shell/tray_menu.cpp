@@ -1,0 +1,44 @@
+// Menu items are built from the identity's menu table, in its order.
+#include "app/shell/tray_menu.hpp"
+
+#include <string>
+
+#include "app/shell/app_identity.hpp"
+
+namespace shell {
+namespace {
+
+void on_item_activate(GtkMenuItem* item, gpointer menu) {
+    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "zarvo-entry-id"));
+    if (id != nullptr) static_cast<const TrayMenu*>(menu)->chosen(id);
+}
+
+}  // namespace
+
+TrayMenu::TrayMenu(MenuEntryHandler on_entry) : on_entry_(std::move(on_entry)) {
+    menu_ = gtk_menu_new();
+    g_object_ref_sink(menu_);
+    for (const auto& entry : identity::kTrayMenu) {
+        const std::string label(entry.label);
+        GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
+        g_object_set_data_full(G_OBJECT(item), "zarvo-entry-id", g_strndup(entry.id.data(), entry.id.size()), g_free);
+        g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+        gtk_widget_show(item);
+    }
+}
+
+TrayMenu::~TrayMenu() {
+    gtk_widget_destroy(menu_);
+    g_object_unref(menu_);
+}
+
+void TrayMenu::popup(const GdkEvent* trigger) { gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger); }
+
+void TrayMenu::popup_at(int x, int y) {
+    const GdkRectangle point{x, y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu_), gdk_get_default_root_window(), &point, GDK_GRAVITY_SOUTH_EAST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+// The tray icon as a StatusNotifierItem exported on the session bus, with its menu as a
+// com.canonical.dbusmenu object, registered with the desktop's StatusNotifierWatcher.
+#pragma once
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/glib_handles.hpp"
+#include "app/shell/tray_menu.hpp"
+
+namespace shell {
+
+class SniTray {
+public:
+    // Exports the item and the menu and takes a bus name of its own; `icons` become the
+    // item's pixmaps. Registering with a watcher is a separate step.
+    static std::expected<std::unique_ptr<SniTray>, std::string> create(GDBusConnection* bus,
+                                                                       const std::vector<GdkPixbuf*>& icons,
+                                                                       TrayMenu& menu,
+                                                                       std::function<void()> on_left_click);
+    ~SniTray();
+    SniTray(const SniTray&) = delete;
+    SniTray& operator=(const SniTray&) = delete;
+
+    // Asks the watcher to show the item; `done(true)` when it accepted.
+    void register_with_watcher(std::function<void(bool)> done);
+
+    [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
+
+private:
+    SniTray(GDBusConnection* bus, TrayMenu& menu, std::function<void()> on_left_click);
+
+    static void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+    static GVariant* on_item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* property, GError** error, gpointer self);
+    static void on_menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+    static GVariant* on_menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* property, GError** error, gpointer self);
+
+    GObjectHandle<GDBusConnection> bus_;
+    TrayMenu& menu_;
+    std::function<void()> on_left_click_;
+    GVariantHandle pixmaps_;
+    std::string bus_name_;
+    guint item_registration_ = 0;
+    guint menu_registration_ = 0;
+    GObjectHandle<GCancellable> pending_;
+};
+
+}  // namespace shell

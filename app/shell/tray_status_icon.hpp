@@ -1,0 +1,31 @@
+// The XEmbed tray icon (GtkStatusIcon), for desktops whose tray has no
+// StatusNotifierItem watcher: left click on release toggles, right click pops the menu.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "app/shell/tray_menu.hpp"
+
+namespace shell {
+
+class StatusIconTray {
+public:
+    StatusIconTray(GdkPixbuf* icon, TrayMenu& menu, std::function<void()> on_left_click);
+    ~StatusIconTray();
+    StatusIconTray(const StatusIconTray&) = delete;
+    StatusIconTray& operator=(const StatusIconTray&) = delete;
+
+    void set_visible(bool visible);
+
+private:
+    static gboolean on_button_release(GObject*, GdkEventButton* event, gpointer self);
+    static void on_popup_menu(GObject*, guint button, guint time, gpointer self);
+
+    GObject* icon_ = nullptr;  // GtkStatusIcon
+    TrayMenu& menu_;
+    std::function<void()> on_left_click_;
+};
+
+}  // namespace shell

@@ -1,0 +1,169 @@
+// The tray in real tray hosts: trayer (XEmbed, clicked with xdotool) and a
+// StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would).
+#include <gtest/gtest.h>
+
+#include "app_under_test.hpp"
+#include "x11_windows.hpp"
+
+namespace {
+
+using namespace shell_testing;
+
+class Tray : public ::testing::Test {
+protected:
+    void start(TrayHost host) {
+        auto started = DesktopSession::start({host});
+        ASSERT_TRUE(started) << started.error();
+        session = std::move(*started);
+        auto app_started = AppUnderTest::start(*session);
+        ASSERT_TRUE(app_started) << app_started.error() << "\n" << session->logs();
+        app = std::move(*app_started);
+        ASSERT_TRUE(app->page().execute("window.__testMark = 'kept'; return true;"));
+    }
+    void TearDown() override {
+        if (HasFailure() && session) std::cerr << session->logs();
+        app.reset();
+    }
+
+    [[nodiscard]] bool main_viewable(bool viewable) { return wait_viewable(*session, app->window(), viewable); }
+    [[nodiscard]] bool page_kept() { return app->page().execute("return window.__testMark;").value_or(Json()) == "kept"; }
+    [[nodiscard]] bool main_focused() {
+        return wait_until([&] { return session->run({"xdotool", "getactivewindow"}).out == std::to_string(std::stoul(app->window())) + "\n"; }, 5s);
+    }
+
+    std::unique_ptr<DesktopSession> session;
+    std::unique_ptr<AppUnderTest> app;
+};
+
+// Menus pop up as windows named after the program, wider than the icon.
+std::optional<std::string> find_menu(const DesktopSession& session) {
+    std::optional<std::string> found;
+    wait_until(
+        [&] {
+            for (const auto& id : search_windows(session, "^Zarvo AI$")) {
+                const auto box = window_geometry(session, id);
+                if (box && box->viewable && box->width >= 100 && box->width < 600) found = id;
+            }
+            return found.has_value();
+        },
+        5s);
+    return found;
+}
+
+TEST_F(Tray, XEmbedIconTogglesOnLeftClickAndItsMenuShowsAndQuits) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::XEmbed));
+    const auto icon = find_tray_icon(*session, 20s);
+    ASSERT_TRUE(icon) << "no tray icon in trayer";
+    const auto click = [&](const std::string& button) {
+        return xdotool(*session, {"mousemove", "--window", *icon, "8", "8", "click", button});
+    };
+
+    ASSERT_TRUE(click("1"));
+    EXPECT_TRUE(main_viewable(false)) << "a left click on the visible window hides it";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(app->process().running());
+    ASSERT_TRUE(click("1"));
+    EXPECT_TRUE(main_viewable(true)) << "a second left click shows it";
+    EXPECT_TRUE(main_focused());
+    EXPECT_TRUE(page_kept());
+
+    // The right button opens the menu and leaves the window alone.
+    ASSERT_TRUE(click("3"));
+    ASSERT_TRUE(find_menu(*session)) << "the menu did not open";
+    EXPECT_TRUE(window_geometry(*session, app->window())->viewable);
+    ASSERT_TRUE(xdotool(*session, {"key", "Escape"}));
+
+    // `show` brings a closed window back with its page.
+    EXPECT_EQ(app->page().invoke("close_window").value_or(Json()), (Json{{"resolved", nullptr}}));
+    ASSERT_TRUE(main_viewable(false));
+    ASSERT_TRUE(click("3"));
+    ASSERT_TRUE(find_menu(*session));
+    ASSERT_TRUE(xdotool(*session, {"key", "Down", "Return"}));
+    EXPECT_TRUE(main_viewable(true));
+    EXPECT_TRUE(main_focused());
+    EXPECT_TRUE(page_kept());
+
+    // `quit` ends the program with status 0.
+    ASSERT_TRUE(click("3"));
+    ASSERT_TRUE(find_menu(*session));
+    ASSERT_TRUE(xdotool(*session, {"key", "Down", "Down", "Return"}));
+    EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+}
+
+class SniTray : public Tray {
+protected:
+    testing_support::ProcessResult call(const std::string& path, const std::string& method,
+                                        const std::vector<std::string>& args = {}) {
+        // "--" keeps arguments such as -1 from being read as options.
+        std::vector<std::string> argv{"gdbus", "call", "--session", "--dest", item, "--object-path", path, "--method", method, "--"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return session->run(argv);
+    }
+    std::string item;
+};
+
+TEST_F(SniTray, RegistersWithTheWatcherAndDescribesItself) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
+    auto registered = session->wait_for_registered_item(20s);
+    ASSERT_TRUE(registered) << "no item registered with the watcher";
+    item = *registered;
+    EXPECT_TRUE(item.starts_with("org.kde.StatusNotifierItem-")) << item;
+
+    const auto property = [&](const std::string& name) {
+        return call("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", name}).out;
+    };
+    EXPECT_EQ(property("ToolTip"), "(<('', @a(iiay) [], 'Zarvo AI - 极简 AI 订阅加速与客户端中控', '')>,)\n");
+    EXPECT_EQ(property("ItemIsMenu"), "(<false>,)\n");
+    EXPECT_EQ(property("Menu"), "(<objectpath '/MenuBar'>,)\n");
+    EXPECT_EQ(property("Status"), "(<'Active'>,)\n");
+    const auto pixmaps = property("IconPixmap");
+    EXPECT_NE(pixmaps.find("(32, 32, [byte 0x"), std::string::npos) << pixmaps.substr(0, 80);
+    EXPECT_NE(pixmaps.find("(128, 128, [0x"), std::string::npos);
+    EXPECT_NE(pixmaps.find("(256, 256, [0x"), std::string::npos);
+
+    // The two entries, `show` first, labelled and enabled, under a root that opens them.
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out,
+              "(uint32 1, (0, {'children-display': <'submenu'>}, ["
+              "<(1, {'label': <'显示 Zarvo AI 主界面'>, 'enabled': <true>, 'visible': <true>}, @av [])>, "
+              "<(2, {'label': <'退出 Zarvo AI'>, 'enabled': <true>, 'visible': <true>}, @av [])>]))\n");
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.GetProperty", {"2", "label"}).out, "(<'退出 Zarvo AI'>,)\n");
+}
+
+TEST_F(SniTray, ActivateTogglesAndMenuEventsShowAndQuit) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
+    auto registered = session->wait_for_registered_item(20s);
+    ASSERT_TRUE(registered);
+    item = *registered;
+
+    ASSERT_EQ(call("/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"}).exit_status, 0);
+    EXPECT_TRUE(main_viewable(false));
+    ASSERT_EQ(call("/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"}).exit_status, 0);
+    EXPECT_TRUE(main_viewable(true));
+    EXPECT_TRUE(page_kept());
+
+    // Middle click and scrolling do nothing.
+    ASSERT_EQ(call("/StatusNotifierItem", "org.kde.StatusNotifierItem.SecondaryActivate", {"0", "0"}).exit_status, 0);
+    ASSERT_EQ(call("/StatusNotifierItem", "org.kde.StatusNotifierItem.Scroll", {"1", "vertical"}).exit_status, 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(window_geometry(*session, app->window())->viewable);
+
+    // `show` (entry 1) while visible only brings it to the front; after a close it shows it.
+    ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"1", "clicked", "<0>", "0"}).exit_status, 0);
+    EXPECT_TRUE(main_viewable(true));
+    EXPECT_EQ(app->page().invoke("close_window").value_or(Json()), (Json{{"resolved", nullptr}}));
+    ASSERT_TRUE(main_viewable(false));
+    ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"1", "clicked", "<0>", "0"}).exit_status, 0);
+    EXPECT_TRUE(main_viewable(true));
+    EXPECT_TRUE(page_kept());
+
+    // An unknown entry is an error for the caller and nothing for the program.
+    const auto unknown = call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"9", "-1", "[]"});
+    EXPECT_NE(unknown.err.find("no menu item 9"), std::string::npos) << unknown.err;
+    EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"9", "clicked", "<0>", "0"}).exit_status, 0);
+    EXPECT_TRUE(app->process().running());
+
+    ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"}).exit_status, 0);
+    EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+}
+
+}  // namespace

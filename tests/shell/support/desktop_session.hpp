@@ -1,0 +1,58 @@
+// A throw-away desktop for one shell test: Xvfb on a free display, a window manager
+// (openbox), a session bus, optionally a tray host (trayer for XEmbed, or a small
+// StatusNotifierWatcher), a throw-away HOME, and a fake xdg-open that records what the
+// program hands to the system browser.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spawned_process.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace shell_testing {
+
+enum class TrayHost { None, XEmbed, StatusNotifierWatcher };
+
+struct SessionOptions {
+    TrayHost tray = TrayHost::None;
+    bool session_bus = true;
+};
+
+class DesktopSession {
+public:
+    [[nodiscard]] static std::expected<std::unique_ptr<DesktopSession>, std::string> start(const SessionOptions& options);
+    ~DesktopSession();
+
+    // The environment every program of this desktop runs with.
+    [[nodiscard]] const Env& env() const { return env_; }
+    [[nodiscard]] const fs::path& dir() const { return dir_.path(); }
+    [[nodiscard]] fs::path home() const { return dir_.path() / "home"; }
+    [[nodiscard]] fs::path log(const std::string& name) const { return dir_.path() / (name + ".log"); }
+
+    // Addresses the program asked xdg-open to open, in order.
+    [[nodiscard]] std::vector<std::string> opened_addresses() const;
+
+    // The bus name of the tray item once the watcher has seen it register.
+    [[nodiscard]] std::optional<std::string> wait_for_registered_item(std::chrono::milliseconds timeout);
+
+    // Runs an X or D-Bus tool on this desktop and returns its output.
+    [[nodiscard]] testing_support::ProcessResult run(const std::vector<std::string>& argv) const;
+
+    // Every log of the session's programs, for a failing test's message.
+    [[nodiscard]] std::string logs() const;
+
+private:
+    DesktopSession() = default;
+    testing_support::TempDir dir_;
+    Env env_;
+    SpawnedProcess xvfb_;
+    SpawnedProcess bus_;
+    SpawnedProcess window_manager_;
+    SpawnedProcess tray_host_;
+    SpawnedProcess watcher_;
+};
+
+}  // namespace shell_testing
