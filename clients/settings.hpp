@@ -38,10 +38,10 @@ inline constexpr bool kInstallerKeyOverrideAllowed = true;
 // Configuration injection.
 // A gateway address that still names the service's retired public API host (anywhere in
 // the text) is replaced by the local gateway below.
-inline constexpr std::string_view kRetiredServiceHostFragment = "api-legacy.zarvo.ai";
+inline constexpr std::string_view kRetiredServiceHostFragment = "legacy-api.zarvo.ai";
 inline constexpr std::string_view kLoopbackGatewayUrl = "http://127.0.0.1:3000/v1";
 // Every API key the service issues starts with this six-character prefix.
-inline constexpr std::string_view kServiceApiKeyPrefix = "zarvo-";
+inline constexpr std::string_view kServiceApiKeyPrefix = "sk-zv-";
 static_assert(kServiceApiKeyPrefix.size() == 6);
 // OpenCode's published configuration schema, written as "$schema" of a new config file.
 inline constexpr std::string_view kOpenCodeConfigSchemaUrl = "https://opencode.ai/config.json";
