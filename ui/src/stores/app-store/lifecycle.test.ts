@@ -1,0 +1,113 @@
+// The store's start-up sequence: the three start-up tasks, the silent reload on every 30th
+// tick and on window focus (signed in only), the expired sign-in event, and the restore of a
+// stored sign-in against a loopback server.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { StorageKeys } from '@/lib/storage';
+import { reply, startServer, type TestServer } from '@/test/loopback-server';
+import { GUEST_PROFILE } from '@/types/account';
+import { createAppStore } from './app-store';
+import { startAppLifecycle } from './provider';
+
+describe('lifecycle', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  /** A store whose service-bound actions are spies, so only the sequence itself runs. */
+  function spiedStore() {
+    const store = createAppStore();
+    const spies = {
+      loadPublicPlans: vi.fn(async () => undefined),
+      restoreSession: vi.fn(async () => undefined),
+      fetchBrandSettings: vi.fn(async () => undefined),
+      loadUserSubscriptions: vi.fn(async () => undefined),
+    };
+    store.setState(spies);
+    return { store, spies };
+  }
+
+  it('starts the three tasks once and reloads silently every 30th tick and on focus while signed in', () => {
+    const { store, spies } = spiedStore();
+    const stop = startAppLifecycle(store);
+    expect(spies.loadPublicPlans).toHaveBeenCalledTimes(1);
+    expect(spies.restoreSession).toHaveBeenCalledTimes(1);
+    expect(spies.fetchBrandSettings).toHaveBeenCalledTimes(1);
+
+    vi.advanceTimersByTime(30_000);
+    window.dispatchEvent(new Event('focus'));
+    expect(spies.loadUserSubscriptions).not.toHaveBeenCalled();
+
+    localStorage.setItem(StorageKeys.token, 'tok');
+    vi.advanceTimersByTime(29_000);
+    expect(spies.loadUserSubscriptions).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1_000);
+    expect(spies.loadUserSubscriptions).toHaveBeenLastCalledWith(undefined, true);
+    window.dispatchEvent(new Event('focus'));
+    expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
+
+    stop();
+    vi.advanceTimersByTime(60_000);
+    window.dispatchEvent(new Event('focus'));
+    expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
+  });
+
+  it('an expired sign-in event signs out and opens the dialog until the page stops listening', () => {
+    const { store } = spiedStore();
+    const stop = startAppLifecycle(store);
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true }, transactions: [{ id: 't1' }] });
+    window.dispatchEvent(new Event('velorium:unauthorized'));
+    expect(store.getState()).toMatchObject({ user: GUEST_PROFILE, transactions: [], activeModal: 'auth' });
+
+    stop();
+    store.setState({ activeModal: null });
+    window.dispatchEvent(new Event('velorium:unauthorized'));
+    expect(store.getState().activeModal).toBeNull();
+  });
+});
+
+describe('sign-in restore', () => {
+  let server: TestServer | null = null;
+
+  afterEach(async () => {
+    await server?.close();
+    server = null;
+  });
+
+  async function serveUser(status: number, body: string) {
+    server = await startServer(reply(status, body));
+    localStorage.setItem(StorageKeys.customApiBase, server.origin);
+    localStorage.setItem(StorageKeys.token, 'tok-restore');
+  }
+
+  it('signs the stored user in with the name before the at sign and a numeric balance', async () => {
+    await serveUser(200, JSON.stringify({ code: 0, data: { id: 42, email: 'li.wei@example.com' } }));
+    const store = createAppStore();
+    await store.getState().restoreSession();
+    expect(store.getState().user).toMatchObject({
+      id: '42',
+      email: 'li.wei@example.com',
+      username: 'li.wei',
+      balance: 0,
+      token: 'tok-restore',
+      isLoggedIn: true,
+    });
+    expect(server!.hits[0]).toMatchObject({ method: 'GET', url: '/api/v1/user/me' });
+  });
+
+  it('forgets the token and returns to the guest quietly when the restore fails', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await serveUser(500, JSON.stringify({ code: 500, message: 'down' }));
+    const store = createAppStore();
+    store.setState({ transactions: [{ id: 't1' }] });
+    await store.getState().restoreSession();
+    expect(localStorage.getItem(StorageKeys.token)).toBeNull();
+    expect(store.getState()).toMatchObject({ user: GUEST_PROFILE, transactions: [], activeModal: null });
+    expect(warn).toHaveBeenCalledWith('会话恢复失败或已失效', expect.anything());
+  });
+
+  it('sends nothing without a stored token', async () => {
+    server = await startServer(reply(200, '{}'));
+    localStorage.setItem(StorageKeys.customApiBase, server.origin);
+    await createAppStore().getState().restoreSession();
+    expect(server.hits).toHaveLength(0);
+  });
+});
