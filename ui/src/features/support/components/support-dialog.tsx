@@ -39,6 +39,8 @@ export function SupportDialog() {
           </span>
           <div>
             <div className="flex items-center gap-2">
+              {/* Without a portal brand the title names the displayed (built-in) brand, never the
+                  white-label placeholder name that the text tables substitute away. */}
               <h2 className="text-base font-semibold">{t('cockpit.support.modalTitle')}</h2>
               <Badge tone="success">
                 <span className="h-1.5 w-1.5 rounded-full bg-success" />
