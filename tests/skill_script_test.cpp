@@ -248,7 +248,7 @@ TEST_F(SkillScriptTest, DataListAnswerShowsEachUrlAndSavesTheLinkedImages) {
 TEST_F(SkillScriptTest, ChoicesAnswerSavesInlineAndLinkedImagesWithoutOverwritingEachOther) {
     LoopbackHttpServer server;
     const std::string linked = server.origin() + "/cdn/linked.png";
-    const std::string content = "这是为你生成的图片：\n![inline](data:image/png;base64,aGVsbG8=)\n![linked](" + linked +
+    const std::string content = "这是为你生成的图片：\n![inline](data:image/png;base64,aGVsbG8=)\n![scan](data:image/JPEG;base64,d29ybGQ=)\n![linked](" + linked +
                                 ")\n参考页面 " + server.origin() + "/about.html";
     nlohmann::json answer = {{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}};
     server.route("POST /v1/images/completions", {200, answer.dump()});
@@ -259,15 +259,18 @@ TEST_F(SkillScriptTest, ChoicesAnswerSavesInlineAndLinkedImagesWithoutOverwritin
     ASSERT_EQ(result.exit_status, 0) << result.err;
 
     // Inline and linked images are both numbered from 1; the second one gets a suffix
-    // instead of replacing the first.
+    // instead of replacing the first. An inline image keeps its extension as written.
     auto files = saved_files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     const std::string stamp = stamp_of(files.begin()->first);
     const std::string inline_name = "img_" + stamp + "_1.png";
+    const std::string second_inline_name = "img_" + stamp + "_2.JPEG";
     const std::string linked_name = "img_" + stamp + "_1-2.png";
     EXPECT_EQ(files[inline_name], "hello");
+    EXPECT_EQ(files[second_inline_name], "world");
     EXPECT_EQ(files[linked_name], "LINKED-PNG");
-    EXPECT_EQ(result.out, kSavedLine + "`outputs/" + inline_name + ", outputs/" + linked_name + "`\n" + content + "\n");
+    EXPECT_EQ(result.out, kSavedLine + "`outputs/" + inline_name + ", outputs/" + second_inline_name +
+                              ", outputs/" + linked_name + "`\n" + content + "\n");
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u) << "only the image link is fetched, not the page";

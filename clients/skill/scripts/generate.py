@@ -135,9 +135,8 @@ def save_local_copies(content):
     try:
         os.makedirs(OUTPUT_DIR, exist_ok=True)
         for number, match in enumerate(INLINE_IMAGE.finditer(content), start=1):
-            extension = match.group(1).lower()
             data = decode_base64(match.group(2))
-            saved.append(create_exclusively("img_" + stamp + "_" + str(number) + "." + extension, data))
+            saved.append(create_exclusively("img_" + stamp + "_" + str(number) + "." + match.group(1), data))
         for number, address in enumerate(image_links(content), start=1):
             data = download(address)
             extension = linked_extension(address)
