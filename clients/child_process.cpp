@@ -64,9 +64,9 @@ int read_exec_error(int error_fd) {
     return n == static_cast<ssize_t>(sizeof err) ? err : 0;
 }
 
-std::string describe(const std::string& tool, int err) {
-    return tool + ": " + std::strerror(err);
-}
+// Callers wrap this as "<their message>: <system description>", so it is the system's
+// description alone.
+std::string describe(const std::string& /*tool*/, int err) { return std::strerror(err); }
 
 }  // namespace
 

@@ -24,7 +24,8 @@ struct ChildOptions {
 };
 
 // Runs argv[0] (looked up on PATH) and waits for it. The error value means the tool
-// could not be started at all, and carries the system's description.
+// could not be started at all, and is the system's description (e.g. "No such file or
+// directory").
 [[nodiscard]] std::expected<ChildOutcome, std::string> run_tool(
     const std::vector<std::string>& argv, const ChildOptions& options = {});
 

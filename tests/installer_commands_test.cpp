@@ -317,7 +317,7 @@ TEST(DownloadAndRunInstallerInProcess, MissingCurlIsReportedWithTheSystemsReason
     ScopedEnv path("PATH", empty_path.path().string());
     auto result = commands::download_and_run_installer("https://example.com/x.dmg", "x.dmg");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "下载安装镜像失败: curl: No such file or directory");
+    EXPECT_EQ(result.error(), "下载安装镜像失败: No such file or directory");
 }
 
 TEST(OpenDownloadsFolder, OpensTheFolderOfTheHome) {
@@ -369,7 +369,7 @@ TEST(PickClientExecutableInProcess, MissingPickerIsAFailure) {
     ScopedEnv path("PATH", empty_path.path().string());
     auto picked = commands::pick_client_executable("Claude");
     ASSERT_FALSE(picked);
-    EXPECT_EQ(picked.error(), "打开系统文件选择框失败: zenity: No such file or directory");
+    EXPECT_EQ(picked.error(), "打开系统文件选择框失败: No such file or directory");
 }
 
 }  // namespace

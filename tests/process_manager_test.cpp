@@ -229,7 +229,7 @@ TEST(LaunchClientApp, FileThatCannotBeExecutedFailsWithTheSystemsReason) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     auto result = fixture.invoke("launch_client_app", args_of({{"clientId", "claude"}, {"customPath", file.string()}}));
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "启动客户端失败 (" + file.string() + "): " + file.string() + ": Permission denied\n");
+    EXPECT_EQ(result.err, "启动客户端失败 (" + file.string() + "): Permission denied\n");
 }
 
 TEST(OpenExternalUrl, HandsTheUrlToTheOpenerAsOneArgument) {
@@ -256,7 +256,7 @@ TEST(OpenExternalUrl, MissingOpenerIsReportedWithTheSystemsReason) {
     ScopedEnv path("PATH", empty_path.path().string());
     auto opened = clients::process_manager::open_external_url("https://example.com");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), "无法打开浏览器: xdg-open: No such file or directory");
+    EXPECT_EQ(opened.error(), "无法打开浏览器: No such file or directory");
 }
 
 TEST(FindFallbackClientPath, TakesTheFirstExistingPlaceAndSkipsHelperPaths) {
