@@ -226,22 +226,18 @@ std::expected<StepList, std::string> inject_hermes(std::string_view gateway_url,
         const bool is_yaml = path.extension() == ".yaml";
         if (!is_yaml && !path_exists(path)) continue;
         if (auto made = ensure_parent_dir(path); !made) return std::unexpected(made.error());
+        const std::string text =
+            is_yaml ? hermes_yaml(gateway_url, api_key, provider_id, brand, model)
+                    : json_form::render(json{{"base_url", gateway_url},
+                                             {"api_key", api_key},
+                                             {"active_provider", provider_id},
+                                             {"provider_name", brand},
+                                             {"model", model}});
         // A file that could not be written is reported, never listed as configured.
-        if (is_yaml) {
-            auto written = write_if_changed(path, hermes_yaml(gateway_url, api_key, provider_id, brand, model),
-                                            NewFileAccess::OwnerOnly);
-            if (!written) return std::unexpected(std::string(kHermesWriteFailed) + written.error());
-            steps.push_back("已更新 Hermes YAML 配置文件 (" + brand + " 供应商，模型 " + model + "): " + path_text(path));
-        } else {
-            json config = {{"base_url", gateway_url},
-                           {"api_key", api_key},
-                           {"active_provider", provider_id},
-                           {"provider_name", brand},
-                           {"model", model}};
-            auto written = write_if_changed(path, json_form::render(config), NewFileAccess::OwnerOnly);
-            if (!written) return std::unexpected(std::string(kHermesWriteFailed) + written.error());
-            steps.push_back("已更新 Hermes JSON 配置文件 (" + brand + " 供应商，模型 " + model + "): " + path_text(path));
-        }
+        auto written = write_if_changed(path, text, NewFileAccess::OwnerOnly);
+        if (!written) return std::unexpected(std::string(kHermesWriteFailed) + written.error());
+        steps.push_back(std::string("已更新 Hermes ") + (is_yaml ? "YAML" : "JSON") + " 配置文件 (" + brand +
+                        " 供应商，模型 " + model + "): " + path_text(path));
     }
     return steps;
 }

@@ -2,7 +2,7 @@
 // commands, calls from other frames, and navigation away from the app.
 #include <gtest/gtest.h>
 
-#include "app_under_test.hpp"
+#include "desktop_app_test.hpp"
 #include "loopback_site.hpp"
 #include "x11_windows.hpp"
 
@@ -10,20 +10,9 @@ namespace {
 
 using namespace shell_testing;
 
-class DesktopBridge : public ::testing::Test {
+class DesktopBridge : public DesktopAppTest {
 protected:
-    void SetUp() override {
-        auto started = DesktopSession::start({});
-        ASSERT_TRUE(started) << started.error();
-        session = std::move(*started);
-        auto app_started = AppUnderTest::start(*session);
-        ASSERT_TRUE(app_started) << app_started.error() << "\n" << session->logs();
-        app = std::move(*app_started);
-    }
-    void TearDown() override {
-        if (HasFailure() && session) std::cerr << session->logs();
-        app.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_app()); }
 
     [[nodiscard]] Json invoke(const std::string& command, const Json& args = Json::object()) {
         auto result = app->page().invoke(command, args);
@@ -34,8 +23,6 @@ protected:
         return state && *state == Json::array({"zarvo://app/index.html", "kept"});
     }
 
-    std::unique_ptr<DesktopSession> session;
-    std::unique_ptr<AppUnderTest> app;
     LoopbackSite site;
 };
 

@@ -2,27 +2,18 @@
 // StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would).
 #include <gtest/gtest.h>
 
-#include "app_under_test.hpp"
+#include "desktop_app_test.hpp"
 #include "x11_windows.hpp"
 
 namespace {
 
 using namespace shell_testing;
 
-class Tray : public ::testing::Test {
+class Tray : public DesktopAppTest {
 protected:
     void start(TrayHost host) {
-        auto started = DesktopSession::start({host});
-        ASSERT_TRUE(started) << started.error();
-        session = std::move(*started);
-        auto app_started = AppUnderTest::start(*session);
-        ASSERT_TRUE(app_started) << app_started.error() << "\n" << session->logs();
-        app = std::move(*app_started);
+        ASSERT_NO_FATAL_FAILURE(start_app({host}));
         ASSERT_TRUE(app->page().execute("window.__testMark = 'kept'; return true;"));
-    }
-    void TearDown() override {
-        if (HasFailure() && session) std::cerr << session->logs();
-        app.reset();
     }
 
     [[nodiscard]] bool main_viewable(bool viewable) { return wait_viewable(*session, app->window(), viewable); }
@@ -31,8 +22,6 @@ protected:
         return wait_until([&] { return session->run({"xdotool", "getactivewindow"}).out == std::to_string(std::stoul(app->window())) + "\n"; }, 5s);
     }
 
-    std::unique_ptr<DesktopSession> session;
-    std::unique_ptr<AppUnderTest> app;
 };
 
 // Menus pop up as windows named after the program, wider than the icon.

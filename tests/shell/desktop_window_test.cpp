@@ -2,27 +2,16 @@
 // configuration, its minimum size, close requests, and the page's window commands.
 #include <gtest/gtest.h>
 
-#include "app_under_test.hpp"
+#include "desktop_app_test.hpp"
 #include "x11_windows.hpp"
 
 namespace {
 
 using namespace shell_testing;
 
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public DesktopAppTest {
 protected:
-    void SetUp() override {
-        auto started = DesktopSession::start({});
-        ASSERT_TRUE(started) << started.error();
-        session = std::move(*started);
-        auto app_started = AppUnderTest::start(*session);
-        ASSERT_TRUE(app_started) << app_started.error() << "\n" << session->logs();
-        app = std::move(*app_started);
-    }
-    void TearDown() override {
-        if (HasFailure() && session) std::cerr << session->logs();
-        app.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_app()); }
 
     [[nodiscard]] WindowGeometry geometry() const { return window_geometry(*session, app->window()).value_or(WindowGeometry{}); }
     [[nodiscard]] std::string net_state() const { return window_property(*session, app->window(), "_NET_WM_STATE"); }
@@ -30,8 +19,6 @@ protected:
         return app->page().execute("return [window.innerWidth, window.innerHeight];").value_or(Json());
     }
 
-    std::unique_ptr<DesktopSession> session;
-    std::unique_ptr<AppUnderTest> app;
 };
 
 TEST_F(DesktopWindow, OpensAsConfiguredCentredFocusedAndWithoutASystemFrame) {
