@@ -30,9 +30,9 @@ namespace {
 
 std::string type_name(const nlohmann::json& value) { return value.type_name(); }
 
-std::expected<Arguments::Value, std::string> read_one(const ArgSpec& spec, const nlohmann::json* value) {
+std::expected<Arguments::Value, std::string> read_one(const ArgSpec& declared, const nlohmann::json* value) {
     const bool absent = value == nullptr || value->is_null();
-    switch (spec.kind) {
+    switch (declared.kind) {
         case ArgKind::RequiredText:
             if (value == nullptr) return std::unexpected("missing required key");
             if (!value->is_string()) return std::unexpected("expected a string, found " + type_name(*value));
@@ -58,7 +58,7 @@ std::expected<Arguments::Value, std::string> read_one(const ArgSpec& spec, const
             if (!value->is_array()) return std::unexpected("expected an array or null, found " + type_name(*value));
             std::vector<std::any> list;
             for (size_t i = 0; i < value->size(); ++i) {
-                auto record = spec.read_record((*value)[i]);
+                auto record = declared.read_record((*value)[i]);
                 if (!record) return std::unexpected("element " + std::to_string(i) + ": " + record.error());
                 list.push_back(std::move(*record));
             }
@@ -66,7 +66,7 @@ std::expected<Arguments::Value, std::string> read_one(const ArgSpec& spec, const
         }
         case ArgKind::Record: {
             if (value == nullptr) return std::unexpected("missing required key");
-            auto record = spec.read_record(*value);
+            auto record = declared.read_record(*value);
             if (!record) return std::unexpected(record.error());
             return std::move(*record);
         }
@@ -76,21 +76,21 @@ std::expected<Arguments::Value, std::string> read_one(const ArgSpec& spec, const
 
 }  // namespace
 
-std::expected<Arguments, std::string> read_arguments(std::string_view command, const std::vector<ArgSpec>& specs,
+std::expected<Arguments, std::string> read_arguments(std::string_view command, const std::vector<ArgSpec>& declarations,
                                                      const nlohmann::json& object) {
     if (!object.is_object()) {
         return std::unexpected("invalid args for command `" + std::string(command) + "`: expected a JSON object");
     }
     Arguments arguments;
-    for (const auto& spec : specs) {
-        auto it = object.find(spec.key);
+    for (const auto& declared : declarations) {
+        auto it = object.find(declared.key);
         const nlohmann::json* value = it == object.end() ? nullptr : &*it;
-        auto read = read_one(spec, value);
+        auto read = read_one(declared, value);
         if (!read) {
-            return std::unexpected("invalid args `" + std::string(spec.key) + "` for command `" + std::string(command) +
+            return std::unexpected("invalid args `" + std::string(declared.key) + "` for command `" + std::string(command) +
                                    "`: " + read.error());
         }
-        arguments.set(spec.key, std::move(*read));
+        arguments.set(declared.key, std::move(*read));
     }
     return arguments;
 }

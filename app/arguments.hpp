@@ -87,7 +87,7 @@ private:
 // Reads the declared arguments in order; the first unreadable one ends the reading with
 // a message naming the command and the key. Unknown keys are ignored.
 [[nodiscard]] std::expected<Arguments, std::string> read_arguments(std::string_view command,
-                                                                   const std::vector<ArgSpec>& specs,
+                                                                   const std::vector<ArgSpec>& declarations,
                                                                    const nlohmann::json& object);
 
 // Parses an argument object from text. Rejects text that is not a JSON object and any
