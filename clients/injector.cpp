@@ -21,12 +21,6 @@ using namespace injector_utils;
 
 namespace {
 
-constexpr std::string_view kNoHomeMessage = "无法获取用户主目录";
-
-std::string first_model_id(const std::vector<InjectedModelItem>& models) {
-    return models.empty() ? std::string("gpt-6-sol") : models.front().id;
-}
-
 // ---- Codex ----
 
 constexpr std::string_view kCodexBaseInstructions =

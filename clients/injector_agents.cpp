@@ -19,16 +19,11 @@ using namespace injector_utils;
 
 namespace {
 
-constexpr std::string_view kNoHomeMessage = "无法获取用户主目录";
 constexpr std::string_view kHermesWriteFailed = "写入 Hermes 配置文件失败: ";
 
 bool path_exists(const fs::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string first_model_id(const std::vector<InjectedModelItem>& models) {
-    return models.empty() ? std::string("gpt-6-sol") : models.front().id;
 }
 
 // ---- OpenCode ----

@@ -181,6 +181,10 @@ std::string derive_session_affinity_id(std::string_view prefix, std::string_view
     return std::string(prefix) + "-sess-" + std::string(key.substr(0, cut));
 }
 
+std::string first_model_id(const std::vector<InjectedModelItem>& models) {
+    return models.empty() ? get_default_fallback_models().front().id : models.front().id;
+}
+
 std::string provider_id_for_brand(const std::optional<std::string>& brand_id) {
     return sanitize_provider_id(brand_id ? std::string_view(*brand_id) : std::string_view("zarvo_ai"));
 }
