@@ -6,13 +6,13 @@
 #include <fstream>
 #include <limits>
 
-#include "clients/atomic_batch.hpp"
-#include "clients/atomic_file.hpp"
-#include "clients/home_dir.hpp"
+#include "clients/io/atomic_batch.hpp"
+#include "clients/io/atomic_file.hpp"
+#include "clients/io/home_dir.hpp"
 #include "clients/injector_utils.hpp"
-#include "clients/sqlite_db.hpp"
-#include "clients/text.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/sqlite_db.hpp"
+#include "clients/io/text.hpp"
+#include "clients/io/toml_writer.hpp"
 
 namespace clients::codex_state {
 namespace {

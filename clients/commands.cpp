@@ -9,11 +9,11 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "clients/child_process.hpp"
-#include "clients/home_dir.hpp"
+#include "clients/io/child_process.hpp"
+#include "clients/io/home_dir.hpp"
 #include "clients/installer_signature.hpp"
-#include "clients/platform.hpp"
-#include "clients/text.hpp"
+#include "clients/io/platform.hpp"
+#include "clients/io/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
-#include "clients/child_process.hpp"
-#include "clients/home_dir.hpp"
-#include "clients/text.hpp"
+#include "clients/io/child_process.hpp"
+#include "clients/io/home_dir.hpp"
+#include "clients/io/text.hpp"
 
 namespace fs = std::filesystem;
 

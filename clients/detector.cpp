@@ -5,9 +5,9 @@
 #include <functional>
 #include <system_error>
 
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,13 +6,13 @@
 #include <system_error>
 #include <toml++/toml.h>
 
-#include "clients/atomic_file.hpp"
-#include "clients/home_dir.hpp"
+#include "clients/io/atomic_file.hpp"
+#include "clients/io/home_dir.hpp"
 #include "clients/injector_agents.hpp"
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
-#include "clients/text.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/text.hpp"
+#include "clients/io/toml_writer.hpp"
 
 namespace clients::injector {
 namespace fs = std::filesystem;

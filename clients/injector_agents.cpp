@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "clients/home_dir.hpp"
-#include "clients/json_form.hpp"
+#include "clients/io/home_dir.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients::injector_agents {
 namespace fs = std::filesystem;

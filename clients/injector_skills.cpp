@@ -8,14 +8,14 @@
 #include <functional>
 #include <toml++/toml.h>
 
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 #include "clients/catalogue.hpp"
-#include "clients/home_dir.hpp"
+#include "clients/io/home_dir.hpp"
 #include "clients/injector_utils.hpp"
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/skill_package.hpp"
-#include "clients/text.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/text.hpp"
+#include "clients/io/toml_writer.hpp"
 
 namespace clients::injector_skills {
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients {
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 
 namespace clients {
 

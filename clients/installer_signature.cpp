@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "clients/settings.hpp"
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients::installer_signature {
 namespace {

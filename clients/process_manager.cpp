@@ -6,12 +6,12 @@
 #include <system_error>
 #include <thread>
 
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
-#include "clients/home_dir.hpp"
-#include "clients/platform.hpp"
-#include "clients/text.hpp"
+#include "clients/io/home_dir.hpp"
+#include "clients/io/platform.hpp"
+#include "clients/io/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 #include "clients/skill/embedded_templates.hpp"
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients::skill_package {
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 
-#include "clients/atomic_batch.hpp"
+#include "clients/io/atomic_batch.hpp"
 #include "tests/support/forked_child.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -1,6 +1,6 @@
 // Atomic replacement: content, permission bits, symbolic links, failures that must leave
 // the old file whole, and a writer killed mid-write.
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/command_table.hpp"
 #include "clients/codex_state.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/toml_writer.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "clients/codex_state.hpp"
-#include "clients/sqlite_db.hpp"
+#include "clients/io/sqlite_db.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_table.hpp"
-#include "clients/sqlite_db.hpp"
+#include "clients/io/sqlite_db.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

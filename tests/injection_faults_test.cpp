@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "clients/injector.hpp"
-#include "clients/json_form.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/json_form.hpp"
+#include "clients/io/toml_writer.hpp"
 #include "tests/support/forked_child.hpp"
 #include "tests/support/injection_fixture.hpp"
 

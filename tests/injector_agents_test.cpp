@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/injector.hpp"
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 #include "tests/support/injection_fixture.hpp"
 
 namespace {

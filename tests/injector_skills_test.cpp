@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "clients/injector_skills.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/toml_writer.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

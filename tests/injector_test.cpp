@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
-#include "clients/toml_writer.hpp"
+#include "clients/io/toml_writer.hpp"
 #include "tests/support/injection_fixture.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The written JSON form and the lenient reading of clients' JSON files.
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <unistd.h>
 
-#include "clients/platform.hpp"
+#include "clients/io/platform.hpp"
 #include "tests/process_test_support.hpp"
 
 namespace {

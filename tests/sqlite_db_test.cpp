@@ -2,7 +2,7 @@
 // include what another connection has committed to its write-ahead log.
 #include <gtest/gtest.h>
 
-#include "clients/sqlite_db.hpp"
+#include "clients/io/sqlite_db.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // UTF-8 repair, trimming and line splitting of tool output.
 #include <gtest/gtest.h>
 
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace {
 

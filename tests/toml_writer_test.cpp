@@ -1,6 +1,6 @@
 // The one TOML form we write: exact layout, and every written text parsing back to the
 // same table.
-#include "clients/toml_writer.hpp"
+#include "clients/io/toml_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 
 namespace shell {
 

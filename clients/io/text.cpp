@@ -1,5 +1,5 @@
 // Text helpers: UTF-8 repair and the trimming rules used on tool output and paths.
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Argument vectors of the platform's tools, and the detached start of the opener.
-#include "clients/platform.hpp"
+#include "clients/io/platform.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 
 namespace fs = std::filesystem;
 

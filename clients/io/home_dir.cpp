@@ -1,5 +1,5 @@
 // Home directory lookup; no caching, so tests can point $HOME at a throw-away folder.
-#include "clients/home_dir.hpp"
+#include "clients/io/home_dir.hpp"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,6 +1,6 @@
 // Atomic file replacement on POSIX: O_EXCL temporary beside the target, fsync, rename,
 // then a best-effort fsync of the folder so the rename itself survives a power cut.
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Child processes through fork/exec with an argument vector, standard input from
 // /dev/null, standard error inherited. Exec failures come back through a close-on-exec pipe.
-#include "clients/child_process.hpp"
+#include "clients/io/child_process.hpp"
 
 #include <cerrno>
 #include <cstring>

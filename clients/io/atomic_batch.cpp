@@ -1,7 +1,7 @@
 // Batch replacement on POSIX: temporaries written and closed one by one, one syncfs per
 // file system for all of them, then the renames and one fsync per folder. Each file still
 // goes from old to new content in one step; only the flushes are shared.
-#include "clients/atomic_batch.hpp"
+#include "clients/io/atomic_batch.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <set>
 #include <unistd.h>
 
-#include "clients/atomic_file.hpp"
+#include "clients/io/atomic_file.hpp"
 
 namespace clients::atomic_batch {
 namespace {

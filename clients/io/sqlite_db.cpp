@@ -1,6 +1,6 @@
 // SQLite connections, statements and backups as owned values; every failure comes back
 // as SQLite's own description of it.
-#include "clients/sqlite_db.hpp"
+#include "clients/io/sqlite_db.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,12 @@
 // TOML rendering by hand, so the output form is exactly ours and not the library's.
-#include "clients/toml_writer.hpp"
+#include "clients/io/toml_writer.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
-#include "clients/text.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients::toml_writer {
 namespace {

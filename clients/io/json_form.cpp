@@ -1,10 +1,10 @@
 // JSON text form and lenient reading; nothing here throws to the caller.
-#include "clients/json_form.hpp"
+#include "clients/io/json_form.hpp"
 
 #include <sys/stat.h>
 
-#include "clients/atomic_file.hpp"
-#include "clients/text.hpp"
+#include "clients/io/atomic_file.hpp"
+#include "clients/io/text.hpp"
 
 namespace clients::json_form {
 
