@@ -1,5 +1,5 @@
 // Sign-in requests against a loopback server: what is sent, the stored token, and a reply
-// without a user record.
+// without a user record or token.
 import { afterEach, expect, it } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
 import { startServer, type TestServer } from '@/test/loopback-server';
@@ -47,8 +47,12 @@ it('fills the profile from the reply on sign-in', async () => {
   expect(store.getState().activeModal).toBeNull();
 });
 
-it('fails the sign-in and leaves no token behind when the reply has no user', async () => {
-  await serve({ token: 'tok-1' });
+it.each([
+  ['no user', { token: 'tok-1' }],
+  ['a user but no token', { user: { id: 7, email: 'a@b.c' } }],
+  ['a user and an empty token', { token: '', user: { id: 7, email: 'a@b.c' } }],
+])('fails the sign-in and leaves no token behind when the reply has %s', async (_name, reply) => {
+  await serve(reply);
   const store = createAppStore();
   await expect(store.getState().login('a@b.c', 'secret')).rejects.toThrow('服务返回的登录信息不完整，请稍后重试');
   expect(localStorage.getItem(StorageKeys.token)).toBeNull();

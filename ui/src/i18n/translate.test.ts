@@ -19,6 +19,9 @@ describe('translate', () => {
     expect(translate('cockpit.nothing.here', locale)).toBe('cockpit.nothing.here');
     expect(translate('cockpit.header', locale)).toBe('cockpit.header');
     expect(translate('cockpit.header.checkUpdate.deeper', locale)).toBe('cockpit.header.checkUpdate.deeper');
+    for (const inherited of ['constructor.name', 'cockpit.constructor.name', 'toString', 'cockpit.__proto__.x']) {
+      expect(translate(inherited, locale)).toBe(inherited);
+    }
   });
 
   it('reads nested keys in each locale and falls back to zh-CN for an unknown locale', () => {

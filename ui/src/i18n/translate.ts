@@ -32,7 +32,8 @@ export function isLocaleCode(value: unknown): value is LocaleCode {
 function lookup(table: unknown, key: string): string | null {
   let node: unknown = table;
   for (const step of key.split('.')) {
-    if (typeof node !== 'object' || node === null || !(step in node)) return null;
+    // Own keys only: inherited names such as "constructor" are not texts.
+    if (typeof node !== 'object' || node === null || !Object.hasOwn(node, step)) return null;
     node = (node as Record<string, unknown>)[step];
   }
   return typeof node === 'string' ? node : null;

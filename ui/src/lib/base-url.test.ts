@@ -24,9 +24,15 @@ describe('sanitizeBaseUrl', () => {
 });
 
 describe('resolveApiOrigin', () => {
-  it('uses a stored override', () => {
-    localStorage.setItem(StorageKeys.customApiBase, 'http://127.0.0.1:8787');
-    expect(resolveApiOrigin()).toBe('http://127.0.0.1:8787');
+  it.each([
+    ['http://127.0.0.1:8787', 'http://127.0.0.1:8787'],
+    ['http://127.0.0.1:8787/', 'http://127.0.0.1:8787'],
+    ['  http://127.0.0.1:8787//  ', 'http://127.0.0.1:8787'],
+    ['   ', settings.defaultApiOrigin],
+    ['/', settings.defaultApiOrigin],
+  ])('uses the stored override %j as %j', (stored, expected) => {
+    localStorage.setItem(StorageKeys.customApiBase, stored);
+    expect(resolveApiOrigin()).toBe(expected);
   });
 
   it('deletes an override on the preview host and uses the default from then on', () => {

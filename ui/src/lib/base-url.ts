@@ -13,8 +13,10 @@ export function sanitizeBaseUrl(value: string | null | undefined): string | null
   return clean;
 }
 
+/** The service origin: a stored override (trimmed, without trailing slashes, so that paths
+ *  join to one "/") unless blank or on the preview host, else the built-in one. */
 export function resolveApiOrigin(): string {
-  const override = readText(StorageKeys.customApiBase);
+  const override = readText(StorageKeys.customApiBase)?.trim().replace(/\/+$/, '');
   if (override) {
     if (override.includes(settings.originDenyFragment)) {
       removeKey(StorageKeys.customApiBase);

@@ -60,6 +60,14 @@ describe('links and live chat', () => {
     expect(liveChatUrl(byKey, '')).toMatch(/\/abc\?externalUserId=guest#externalUserId=guest$/);
   });
 
+  it.each(['javascript:alert(1)', 'file:///etc/passwd', 'zarvo://app/index.html', 'data:text/html,x', '/support/chat', 'chat.acme.io/s'])(
+    'loads the page for the key instead of the configured address %j',
+    (address) => {
+      const config: PortalConfig = { contacts: { live_chat: { enabled: true, imx_standalone_url: address, imx_plugin_key: 'abc' } } };
+      expect(liveChatUrl(config, '7')).toMatch(/^https:\/\/[^#]*\/abc\?externalUserId=usr_7#externalUserId=usr_7$/);
+    },
+  );
+
   it('lists only configured channels beside the chat', () => {
     const config: PortalConfig = { contacts: { qq_group: { number: '9' }, telegram: { enabled: false, number: '@x' }, email: 'a@b.c' } };
     expect(liveChatSideChannels(config).map((c) => c.id)).toEqual(['qq_group', 'email']);

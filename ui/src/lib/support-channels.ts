@@ -167,12 +167,26 @@ export function hasLiveChat(config: PortalConfig | null): boolean {
   return [chat.imx_plugin_key, chat.script_url, chat.imx_standalone_url].some((value) => Boolean(value && value.trim()));
 }
 
-/** The chat page address with the user's id as query parameter and fragment. */
-export function liveChatUrl(config: PortalConfig | null, userId: string): string {
+/** True for an absolute http or https address, the only kind the chat frame may load. */
+export function isWebAddress(value: string): boolean {
+  try {
+    const { protocol } = new URL(value);
+    return protocol === 'http:' || protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
+/** The chat page address with the user's id as query parameter and fragment; a configured
+ *  page that is not a web address counts as absent, and null means no web address at all. */
+export function liveChatUrl(config: PortalConfig | null, userId: string): string | null {
   const chat = config?.contacts?.live_chat;
+  const standalone = chat?.imx_standalone_url?.trim();
   const page =
-    chat?.imx_standalone_url?.trim() ||
-    settings.support.liveChatPageBase + encodeURIComponent(chat?.imx_plugin_key?.trim() || settings.support.liveChatKey);
+    standalone && isWebAddress(standalone)
+      ? standalone
+      : settings.support.liveChatPageBase + encodeURIComponent(chat?.imx_plugin_key?.trim() || settings.support.liveChatKey);
+  if (!isWebAddress(page)) return null;
   const base = page.split('#')[0]!;
   const value = encodeURIComponent(userId ? `usr_${userId}` : 'guest');
   return `${base}${base.includes('?') ? '&' : '?'}externalUserId=${value}#externalUserId=${value}`;

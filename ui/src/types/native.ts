@@ -3,17 +3,18 @@
 
 export type ClientId = 'codex' | 'claude' | 'opencode' | 'hermes' | 'clawbot';
 
+/** One client's detection record, exactly as `detect_installed_clients` sends it. */
 export interface DetectedClientInfo {
   id: string;
   name: string;
   installed: boolean;
   install_path: string | null;
   version: string | null;
-  running: boolean;
+  is_running: boolean;
   config_path: string | null;
   download_url: string;
-  found_by: string | null;
-  [extra: string]: unknown;
+  /** The route that found it: "custom", "running_process", "standard_path" or "protocol_fallback"; null when not installed. */
+  source: string | null;
 }
 
 export interface InjectedModelItem {

@@ -104,6 +104,20 @@ describe('sign-in restore', () => {
     expect(warn).toHaveBeenCalledWith('会话恢复失败或已失效', expect.anything());
   });
 
+  it('stays signed in when the account lists fail to load after a good restore', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await serveUser(200, JSON.stringify({ code: 0, data: { id: 42, email: 'li.wei@example.com' } }));
+    const store = createAppStore();
+    store.setState({
+      loadUserSubscriptions: vi.fn(async () => Promise.reject(new Error('subscriptions down'))),
+      fetchTransactions: vi.fn(async () => Promise.reject(new Error('transactions down'))),
+    });
+    await expect(store.getState().restoreSession()).resolves.toBeUndefined();
+    expect(store.getState().user).toMatchObject({ id: '42', isLoggedIn: true, token: 'tok-restore' });
+    expect(localStorage.getItem(StorageKeys.token)).toBe('tok-restore');
+    expect(warn).not.toHaveBeenCalledWith('会话恢复失败或已失效', expect.anything());
+  });
+
   it('sends nothing without a stored token', async () => {
     server = await startServer(reply(200, '{}'));
     localStorage.setItem(StorageKeys.customApiBase, server.origin);

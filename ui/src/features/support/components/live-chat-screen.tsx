@@ -11,6 +11,12 @@ import { useAppStore } from '@/stores/app-store';
 
 export const RELOAD_SPIN_MS = 800;
 
+/** What the chat page may do: run its scripts with its own storage, send its forms, open links
+ *  in new windows and write to the clipboard and go full screen. No camera or microphone, no
+ *  navigation of the app, no downloads. */
+export const CHAT_FRAME_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox';
+export const CHAT_FRAME_ALLOW = 'clipboard-write; fullscreen';
+
 export function LiveChatScreen() {
   const { brandName } = useI18n();
   const brandSettings = useAppStore((s) => s.brandSettings);
@@ -25,6 +31,7 @@ export function LiveChatScreen() {
   const spinTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const { copy, isCopied } = useCopy();
   const brand = brandSettings?.brand_name || brandName;
+  const chatUrl = liveChatUrl(brandSettings, userId);
 
   useEffect(() => () => {
     if (spinTimer.current) clearTimeout(spinTimer.current);
@@ -63,13 +70,18 @@ export function LiveChatScreen() {
         </div>
       </div>
       <div className="flex min-h-0 flex-1">
-        <iframe
-          key={frameKey}
-          title="IMX 客服在线会话"
-          src={liveChatUrl(brandSettings, userId)}
-          allow="camera; microphone; clipboard-write; fullscreen"
-          className="h-full flex-1 border-0 bg-background"
-        />
+        {chatUrl ? (
+          <iframe
+            key={frameKey}
+            title="IMX 客服在线会话"
+            src={chatUrl}
+            sandbox={CHAT_FRAME_SANDBOX}
+            allow={CHAT_FRAME_ALLOW}
+            className="h-full flex-1 border-0 bg-background"
+          />
+        ) : (
+          <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">在线客服地址无效，请通过右侧社群联系我们</div>
+        )}
         {panelOpen && channels.length > 0 && (
           <aside className="w-72 shrink-0 space-y-3 overflow-y-auto border-l bg-card/60 p-4">
             <div>

@@ -34,16 +34,25 @@ export function signedInProfile(user: ServiceUser, token: string): UserProfile {
 
 export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
   const completeSignIn = async (reply: AuthReply): Promise<boolean> => {
-    if (!reply.user) {
-      // A sign-in without a user record must not leave a token behind that the page
-      // would treat as signed in.
+    if (!reply.user || !reply.token) {
+      // Signed in means a user record and a token: a reply missing either must not leave a
+      // token behind, nor show a user whose requests the service would refuse.
       AuthService.logout();
       throw new Error('服务返回的登录信息不完整，请稍后重试');
     }
-    const profile = signedInProfile(reply.user, reply.token ?? '');
+    const profile = signedInProfile(reply.user, reply.token);
     set({ user: profile, activeModal: null });
-    await Promise.all([get().loadUserSubscriptions(profile.email), get().fetchTransactions()]);
+    await loadAccountData(profile.email);
     return true;
+  };
+
+  // The account lists after a sign-in or restore. Their own failures are reported where they
+  // happen and never undo the sign-in.
+  const loadAccountData = async (email: string) => {
+    const loads = await Promise.allSettled([get().loadUserSubscriptions(email), get().fetchTransactions()]);
+    for (const load of loads) {
+      if (load.status === 'rejected') console.warn('加载账户数据失败', load.reason);
+    }
   };
 
   const signOutLocally = () => set({ user: { ...GUEST_PROFILE }, plans: [], transactions: [] });
@@ -63,17 +72,20 @@ export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
 
     restoreSession: async () => {
       if (!AuthService.isAuthenticated()) return;
+      let profile: UserProfile;
       try {
         const user = await AuthService.getCurrentUser();
         if (!user || typeof user !== 'object') throw new Error('empty user record');
-        const profile = signedInProfile(user, readText(StorageKeys.token) ?? '');
-        set({ user: profile });
-        await Promise.all([get().loadUserSubscriptions(profile.email), get().fetchTransactions()]);
+        profile = signedInProfile(user, readText(StorageKeys.token) ?? '');
       } catch (error) {
+        // Only the user record decides whether the stored sign-in still holds.
         console.warn('会话恢复失败或已失效', error);
         AuthService.logout();
         set({ user: { ...GUEST_PROFILE }, transactions: [] });
+        return;
       }
+      set({ user: profile });
+      await loadAccountData(profile.email);
     },
 
     handleUnauthorized: () => {
