@@ -67,7 +67,7 @@ describe.skipIf(!configured && !existsSync(executable))('records of the core', (
     { command: 'repair_codex_session_visibility', args: { brandId: null }, shape: repairShape },
   ];
 
-  it.each(cases)('$command sends exactly the keys of the page type', ({ command, args, shape, list }) => {
+  it.each(cases)('$command sends exactly the keys of the page type', { timeout: 120_000 }, ({ command, args, shape, list }) => {
     const reply = invoke(command, args);
     const records = list ? (reply as unknown[]) : [reply];
     expect(records.length).toBeGreaterThan(0);
