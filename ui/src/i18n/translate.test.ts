@@ -5,22 +5,22 @@ import { getLocale, resetLocaleState, setBrandName, setLocale } from './locale-s
 import { enUS } from './locales/en-US';
 import { zhCN } from './locales/zh-CN';
 import { zhTW } from './locales/zh-TW';
-import { fillText, translate } from './translate';
+import { dynamicKey, fillText, translate, type TranslationKey } from './translate';
 
 afterEach(() => resetLocaleState());
 
-function leaves(node: unknown, prefix = ''): string[] {
-  if (typeof node === 'string') return [prefix];
+function leaves(node: unknown, prefix = ''): TranslationKey[] {
+  if (typeof node === 'string') return [dynamicKey(prefix)];
   return Object.entries(node as Record<string, unknown>).flatMap(([key, value]) => leaves(value, prefix ? `${prefix}.${key}` : key));
 }
 
 describe('translate', () => {
   it.each(['zh-CN', 'zh-TW', 'en-US', 'fr-FR'])('gives the key itself for a missing key in %s', (locale) => {
-    expect(translate('cockpit.nothing.here', locale)).toBe('cockpit.nothing.here');
-    expect(translate('cockpit.header', locale)).toBe('cockpit.header');
-    expect(translate('cockpit.header.checkUpdate.deeper', locale)).toBe('cockpit.header.checkUpdate.deeper');
+    for (const missing of ['cockpit.nothing.here', 'cockpit.header', 'cockpit.header.checkUpdate.deeper']) {
+      expect(translate(dynamicKey(missing), locale)).toBe(missing);
+    }
     for (const inherited of ['constructor.name', 'cockpit.constructor.name', 'toString', 'cockpit.__proto__.x']) {
-      expect(translate(inherited, locale)).toBe(inherited);
+      expect(translate(dynamicKey(inherited), locale)).toBe(inherited);
     }
   });
 
@@ -83,5 +83,14 @@ describe('text tables', () => {
   it('write English texts without Chinese characters', () => {
     const chinese = leaves(enUS).filter((key) => /[\u4e00-\u9fff]/.test(translate(key, 'en-US')));
     expect(chinese).toEqual([]);
+  });
+});
+
+describe('translation keys', () => {
+  it('are checked when the code is compiled', () => {
+    // @ts-expect-error a key that names no text does not compile
+    expect(translate('cockpit.header.noSuchText')).toBe('cockpit.header.noSuchText');
+    // @ts-expect-error a key that names a group of texts does not compile either
+    expect(translate('cockpit.header')).toBe('cockpit.header');
   });
 });

@@ -25,6 +25,19 @@ const tables: Record<LocaleCode, TextTable> = { 'zh-CN': zhCN, 'zh-TW': zhTW, 'e
 
 export type TranslateParams = Record<string, string | number>;
 
+type KeyPaths<T, Prefix extends string = ''> = {
+  [K in keyof T & string]: T[K] extends string ? `${Prefix}${K}` : KeyPaths<T[K], `${Prefix}${K}.`>;
+}[keyof T & string];
+
+/** Every dotted key of the zh-CN table that names a text: a mistyped key does not compile. */
+export type TranslationKey = KeyPaths<typeof zhCN>;
+
+/** The escape hatch for a key built at run time: checked only then, a key that names no text
+ *  is shown as itself. */
+export function dynamicKey(key: string): TranslationKey {
+  return key as TranslationKey;
+}
+
 export function isLocaleCode(value: unknown): value is LocaleCode {
   return typeof value === 'string' && value in tables;
 }
@@ -48,7 +61,7 @@ export function fillText(text: string, brand: string, params?: TranslateParams):
   return result.split('{brand}').join(brand);
 }
 
-export function translate(key: string, locale: string = DEFAULT_LOCALE, params?: TranslateParams): string {
+export function translate(key: TranslationKey, locale: string = DEFAULT_LOCALE, params?: TranslateParams): string {
   const table = isLocaleCode(locale) ? tables[locale] : tables[DEFAULT_LOCALE];
   const text = lookup(table, key);
   if (text === null) return key;

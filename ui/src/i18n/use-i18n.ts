@@ -3,9 +3,9 @@
 // alerts, which have no screen.
 import { useCallback, useSyncExternalStore } from 'react';
 import { getBrandName, getLocale, localeVersion, setBrandName, setLocale, subscribeLocale } from './locale-state';
-import { supportedLocales, translate, type LocaleCode, type TranslateParams } from './translate';
+import { supportedLocales, translate, type LocaleCode, type TranslateParams, type TranslationKey } from './translate';
 
-export function tNow(key: string, params?: TranslateParams): string {
+export function tNow(key: TranslationKey, params?: TranslateParams): string {
   return translate(key, getLocale(), params);
 }
 
@@ -14,7 +14,7 @@ export function useI18n() {
   const locale = getLocale() as LocaleCode;
   // `version` ties the callback to the latest locale and brand.
   const t = useCallback(
-    (key: string, params?: TranslateParams) => translate(key, getLocale(), { brand: getBrandName(), ...params }),
+    (key: TranslationKey, params?: TranslateParams) => translate(key, getLocale(), { brand: getBrandName(), ...params }),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [version],
   );

@@ -2,10 +2,10 @@
 // default tabs, link targets and the live-chat address.
 import { describe, expect, it } from 'vitest';
 import type { PortalConfig } from '@/api/client-api';
-import { translate } from '@/i18n/translate';
+import { translate, type TranslationKey } from '@/i18n/translate';
 import { channelLabel, channelLinkTarget, communityChannels, liveChatSideChannels, liveChatUrl, supportTabs } from './support-channels';
 
-const tIn = (locale: string) => (key: string, params?: Record<string, string | number>) => translate(key, locale, { brand: 'Zarvo AI', ...params });
+const tIn = (locale: string) => (key: TranslationKey, params?: Record<string, string | number>) => translate(key, locale, { brand: 'Zarvo AI', ...params });
 
 describe('default labels', () => {
   it.each([

@@ -3,10 +3,11 @@
 // labels, fallbacks to the built-in contacts, link targets and the live-chat address.
 import type { ContactChannel, PortalConfig } from '@/api/client-api';
 import { settings } from '@/config/settings';
+import type { TranslationKey } from '@/i18n/translate';
 
 export type ChannelId = 'qq_group' | 'qq_number' | 'wechat_id' | 'wechat_group' | 'telegram' | 'telegram_group';
 
-type Translate = (key: string, params?: Record<string, string | number>) => string;
+type Translate = (key: TranslationKey, params?: Record<string, string | number>) => string;
 
 /** Known default phrases the service may send; a label containing one is shown localized. */
 const DEFAULT_PHRASES: Record<ChannelId, { title: string[]; tip: string[] }> = {
@@ -54,7 +55,7 @@ export interface CommunityChannel {
   qrcodeUrl?: string;
 }
 
-const COMMUNITY_ORDER: { id: ChannelId; title: string; tip: string }[] = [
+const COMMUNITY_ORDER: { id: ChannelId; title: TranslationKey; tip: TranslationKey }[] = [
   { id: 'qq_group', title: 'cockpit.settings.qqGroupDefault', tip: 'cockpit.settings.qqGroupTipDefault' },
   { id: 'qq_number', title: 'cockpit.settings.qqNumberDefault', tip: 'cockpit.settings.qqNumberTipDefault' },
   { id: 'wechat_id', title: 'cockpit.settings.wechatIdDefault', tip: 'cockpit.settings.wechatIdTipDefault' },
@@ -97,7 +98,7 @@ export interface SupportTab {
 /** The support dialog's tabs, in order; WeChat, QQ group, Telegram and e-mail are always there. */
 export function supportTabs(config: PortalConfig | null, t: Translate): SupportTab[] {
   const tabs: SupportTab[] = [];
-  const label = (id: ChannelId, c: ContactChannel | undefined, titleKey: string, tipKey: string) => ({
+  const label = (id: ChannelId, c: ContactChannel | undefined, titleKey: TranslationKey, tipKey: TranslationKey) => ({
     title: channelLabel(id, 'title', c?.title, t(titleKey), true),
     tip: channelLabel(id, 'tip', c?.tip, t(tipKey), true),
   });

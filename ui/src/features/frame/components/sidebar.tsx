@@ -2,6 +2,7 @@
 // theme switch at the bottom.
 import { BarChart3, Bell, CreditCard, Moon, Package, Settings, ShoppingBag, Sun } from 'lucide-react';
 import type { ComponentType } from 'react';
+import type { TranslationKey } from '@/i18n/translate';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
 import { useAppStore, type TabId } from '@/stores/app-store';
@@ -9,7 +10,7 @@ import { BrandMark } from '@/components/brand-mark';
 
 interface TabEntry {
   id: TabId;
-  labelKey: string;
+  labelKey: TranslationKey;
   Icon: ComponentType<{ className?: string }>;
 }
 

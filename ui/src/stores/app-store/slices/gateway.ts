@@ -1,5 +1,6 @@
 // The simulated local gateway of the settings screen and the simulated diagnostics. Nothing
 // listens on the shown port and no check runs: both exist on this page only.
+import type { TranslationKey } from '@/i18n/translate';
 import type { SliceCreator } from '../types';
 
 export interface GatewayState {
@@ -19,8 +20,8 @@ export type DiagnosticStatus = 'idle' | 'running' | 'success';
 
 export interface DiagnosticItem {
   id: 'diag-port' | 'diag-config' | 'diag-network' | 'diag-quota';
-  titleKey: string;
-  descKey: string;
+  titleKey: TranslationKey;
+  descKey: TranslationKey;
   status: DiagnosticStatus;
 }
 
