@@ -1,6 +1,10 @@
 // DesktopBridge: the page's only way to the native core. One static method per command of
 // the command bridge; none throws. A rejected command turns into the method's failure value,
-// and outside the desktop shell every method runs its browser fallback instead.
+// and outside the desktop shell every method runs its browser fallback instead. The calls,
+// the fallbacks and the clipboard live in lib/bridge/.
+import { openInBrowser, simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
+import { copyText } from '@/lib/bridge/clipboard';
+import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
 import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
 import type {
   CodexQuickConfig,
@@ -12,90 +16,13 @@ import type {
   OperationResult,
 } from '@/types/native';
 
-type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
-
 const DEFAULT_AUTO_COMPACT_LIMIT = 900_000;
-
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
-/** The rejected command's error as text (the shell rejects with the core's message string). */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  if (isPlainObject(error) && typeof error.message === 'string') return error.message;
-  try {
-    return JSON.stringify(error) ?? '';
-  } catch {
-    return String(error);
-  }
-}
-
-/** Runs one command; null when the page is outside the shell. */
-async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<Outcome<T> | null> {
-  const invoke = DesktopBridge.getInvoke();
-  if (!invoke) return null;
-  try {
-    return { ok: true, value: (await invoke(command, args)) as T };
-  } catch (error) {
-    return { ok: false, error: errorText(error) };
-  }
-}
-
-function openInBrowser(url: string): void {
-  try {
-    window.open(url, '_blank', 'noopener,noreferrer');
-  } catch {
-    // A blocked pop-up is not an error the user needs to see.
-  }
-}
-
-/** Progress lines shown by the browser simulation of a configuration injection. */
-export function simulatedInjectionSteps(
-  clientId: string,
-  gatewayUrl: string,
-  apiKey: string,
-  brandId?: string | null,
-  brandName?: string | null,
-): string[] {
-  const name = brandName || 'Zarvo AI';
-  switch (clientId) {
-    case 'codex':
-      return [
-        '正在探测本地官方 Codex 安装路径...',
-        '备份原始 %USERPROFILE%\\.codex\\config.toml...',
-        `注入 provider [model_providers.${brandId || 'zarvo_ai'}] (name: ${name})...`,
-        '设置 forced_login_method = "api"，破除 Continue Login 登录循环...',
-        `原子写入 auth.json 密钥凭证 (${apiKey.slice(0, 8)}***)...`,
-        `挂载套餐专属模型目录 ${brandId || 'zarvo-ai'}-model-catalog.json...`,
-      ];
-    case 'claude':
-      return [
-        '正在定位 Claude Desktop 桌面端配置文件 (claude_desktop_config.json)...',
-        `配置 ANTHROPIC_BASE_URL 与代理直连 -> ${gatewayUrl}...`,
-        '注入 Claude 桌面端会话授权 Header 与虚拟凭据...',
-      ];
-    case 'opencode':
-      return [
-        '正在扫描 OpenCode 桌面版运行时与扩展配置...',
-        `重定向 API 端点至 ${gatewayUrl} 并注册供应商 ${name}...`,
-        '注入兼容层与本地心跳通信参数...',
-      ];
-    case 'hermes':
-      return [
-        '正在定位 Hermes Desktop 极客客户端配置目录 (%USERPROFILE%\\.hermes)...',
-        `配置 OpenAI/Claude 双模接入端点 -> ${gatewayUrl}...`,
-        `注入 Hermes 本地 Agent 供应商 ${name} 与专用授权密钥...`,
-      ];
-    default:
-      return [];
-  }
-}
 
 export class DesktopBridge {
   // --- Shell and platform -------------------------------------------------------------
 
   static get isDesktopShell(): boolean {
-    return typeof window !== 'undefined' && typeof window.__ZARVO_BRIDGE__?.invoke === 'function';
+    return isDesktopShell();
   }
 
   static isMac(): boolean {
@@ -111,13 +38,7 @@ export class DesktopBridge {
 
   /** The shell's invoke function, bound to its bridge object; null outside the shell. */
   static getInvoke(): InvokeFunction | null {
-    if (!DesktopBridge.isDesktopShell) return null;
-    try {
-      const bridge = window.__ZARVO_BRIDGE__!;
-      return (command, args) => bridge.invoke(command, args ?? {});
-    } catch {
-      return null;
-    }
+    return shellInvoke();
   }
 
   // --- Storage and clipboard ----------------------------------------------------------
@@ -141,32 +62,7 @@ export class DesktopBridge {
   }
 
   static async copyToClipboard(text: string): Promise<boolean> {
-    try {
-      if (navigator.clipboard?.writeText) {
-        await navigator.clipboard.writeText(text);
-        return true;
-      }
-      const area = document.createElement('textarea');
-      area.value = text;
-      area.setAttribute('readonly', '');
-      area.style.position = 'fixed';
-      area.style.top = '0';
-      area.style.left = '0';
-      area.style.opacity = '0';
-      document.body.appendChild(area);
-      area.select();
-      let copied = false;
-      try {
-        copied = document.execCommand('copy');
-      } finally {
-        document.body.removeChild(area);
-      }
-      if (!copied) throw new Error('copy command refused');
-      return true;
-    } catch (error) {
-      console.error('复制到剪贴板失败:', error);
-      return false;
-    }
+    return copyText(text);
   }
 
   // --- Window -------------------------------------------------------------------------
