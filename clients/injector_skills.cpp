@@ -33,13 +33,12 @@ struct SkillRoots {
     std::vector<std::string_view> roots;
 };
 
-const std::array<SkillRoots, 6>& skill_roots_table() {
-    static const std::array<SkillRoots, 6> table = {{
+const std::array<SkillRoots, 5>& skill_roots_table() {
+    static const std::array<SkillRoots, 5> table = {{
         {"codex", {".codex/skills"}},
         {"claude", {".claude/skills"}},
         {"hermes", {".hermes/skills"}},
         {"clawbot", {".openclaw/skills"}},
-        {"openclaw", {".openclaw/skills"}},
         {"opencode", {".opencode/skills", ".config/opencode/skills"}},
     }};
     return table;
@@ -47,8 +46,9 @@ const std::array<SkillRoots, 6>& skill_roots_table() {
 
 std::vector<fs::path> skills_roots(const fs::path& home, std::string_view client_id) {
     std::vector<fs::path> roots;
+    const auto id = canonical_client_id(client_id);
     for (const auto& entry : skill_roots_table()) {
-        if (entry.client_id != client_id) continue;
+        if (!id || entry.client_id != *id) continue;
         for (std::string_view root : entry.roots) roots.push_back(home / root);
     }
     return roots;
@@ -365,21 +365,22 @@ StepsOrError ignoring_model(std::string_view gateway_url, std::string_view api_k
     return Install(gateway_url, api_key);
 }
 
-const std::array<SkillClient, 6>& skill_clients() {
-    static const std::array<SkillClient, 6> table = {{
+const std::array<SkillClient, 5>& skill_clients() {
+    static const std::array<SkillClient, 5> table = {{
         {"codex", inject_codex_image_skill, restore_codex_image_skill},
         {"claude", ignoring_model<inject_claude_image_skill>, restore_claude_image_skill},
         {"hermes", ignoring_model<inject_hermes_image_skill>, restore_hermes_image_skill},
         {"clawbot", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
-        {"openclaw", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
         {"opencode", ignoring_model<inject_opencode_image_skill>, restore_opencode_image_skill},
     }};
     return table;
 }
 
 const SkillClient* find_skill_client(std::string_view client_id) {
+    const auto id = canonical_client_id(client_id);
+    if (!id) return nullptr;
     for (const auto& client : skill_clients()) {
-        if (client.id == client_id) return &client;
+        if (client.id == *id) return &client;
     }
     return nullptr;
 }
