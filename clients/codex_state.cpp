@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "clients/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
@@ -214,15 +215,9 @@ std::expected<bool, std::string> save_codex_quick_config(const CodexQuickConfig&
 
     // A file we cannot understand still holds the user's settings: refuse rather than
     // replace it with one that holds only our two keys.
-    toml::table table;
-    std::error_code error;
-    if (fs::exists(config_path, error)) {
-        auto text = atomic_file::read_whole_file(config_path);
-        if (!text) return std::unexpected("读取 config.toml 失败，未做任何修改: " + text.error());
-        auto parsed = toml_writer::parse(*text);
-        if (!parsed) return std::unexpected(std::string("config.toml 不是有效的 TOML，为保护现有设置未做任何修改"));
-        table = std::move(*parsed);
-    }
+    auto read = codex_config::read_strictly(config_path);
+    if (!read) return std::unexpected(read.error());
+    toml::table table = std::move(*read);
 
     if (config.context_window_1m) {
         table.insert_or_assign(kWindowKey, kOneMillionWindow);
