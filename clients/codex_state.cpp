@@ -122,15 +122,23 @@ bool stage_session_file(const fs::path& path, std::string_view provider_id, atom
     return batch.stage(path, text, read_as);
 }
 
+// Codex files its sessions by date (sessions/YYYY/MM/DD/rollout-*.jsonl); one folder level
+// more is searched for good measure, and linked folders are not followed.
+constexpr int kSessionFolderDepth = 4;
+
 // Each file is still replaced atomically; the batch only shares the flushes to disk,
 // which would otherwise dominate with thousands of files.
 std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_view provider_id) {
     std::error_code error;
     if (!fs::is_directory(sessions_dir, error)) return 0;
     atomic_batch::BatchReplace batch;
-    fs::directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    fs::recursive_directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code entry_error;
+        if (it->is_directory(entry_error)) {
+            if (it.depth() >= kSessionFolderDepth) it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(entry_error) || it->path().extension() != ".jsonl") continue;
         (void)stage_session_file(it->path(), provider_id, batch);
     }
