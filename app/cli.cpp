@@ -7,12 +7,14 @@
 #include <string>
 
 #include "app/command_table.hpp"
+#include "app/shell/app_identity.hpp"
 #include "app/task_path.hpp"
 
 namespace app {
 
 void print_help() {
-    std::cout << "Zarvo AI Desktop " << kVersion << "\n"
+    std::cout << shell::identity::kDescription << "\n"
+              << "version " << kVersion << "\n"
               << "\n"
               << "Usage:\n"
               << "  zarvo-ai [--api-origin URL]      start the desktop window; URL (http(s)://host[:port])\n"

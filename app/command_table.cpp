@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "clients/codex_state.hpp"
 #include "clients/commands.hpp"
@@ -17,10 +18,26 @@ namespace app {
 namespace {
 
 using Kind = ArgKind;
+using Result = std::expected<Reply, std::string>;
 
-Reply optional_text_reply(const std::optional<std::string>& text) {
-    return text ? Reply(*text) : Reply(nullptr);
+// Maps the value of a successful outcome and passes a failure through unchanged: what
+// std::expected::transform does in C++23, which libstdc++ 12 does not ship yet.
+template <class T, class Map>
+Result transform(std::expected<T, std::string> outcome, Map&& map) {
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if constexpr (std::is_void_v<T>) {
+        return Reply(map());
+    } else {
+        return Reply(map(std::move(*outcome)));
+    }
 }
+
+// The reply of a command whose value is already JSON-shaped (text, list of text, records).
+constexpr auto as_reply = [](auto value) { return Reply(std::move(value)); };
+constexpr auto as_null = [] { return Reply(nullptr); };
+constexpr auto as_optional_text = [](const std::optional<std::string>& text) {
+    return text ? Reply(*text) : Reply(nullptr);
+};
 
 // ---- Window commands ----
 
@@ -42,11 +59,9 @@ constexpr std::array<WindowRow, 4> kWindowRequests{{
 }};
 
 Operation window_operation(WindowRequest request) {
-    return [request](const Arguments&, CommandContext& context) -> std::expected<Reply, std::string> {
-        if (context.window == nullptr) return std::unexpected(std::string(kNoWindow));
-        auto done = (context.window->*request)();
-        if (!done) return std::unexpected(done.error());
-        return Reply(nullptr);
+    return [request](const Arguments&, CommandContext& context) -> Result {
+        return context.window == nullptr ? Result(std::unexpected(std::string(kNoWindow)))
+                                         : transform((context.window->*request)(), as_null);
     };
 }
 
@@ -64,49 +79,43 @@ std::vector<CommandRow> build_table() {
     rows.push_back({"detect_installed_clients",
                     {{"customPaths", Kind::OptionalTextMap}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        Reply list = Reply::array();
-                        for (const auto& record : clients::detector::detect_all_clients(args.text_map("customPaths"))) {
-                            list.push_back(record);
-                        }
-                        return list;
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return Reply(clients::detector::detect_all_clients(args.text_map("customPaths")));
                     }});
     rows.push_back({"detect_running_client_process",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        return optional_text_reply(clients::detect_running_client_process(args.text("clientId")));
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return as_optional_text(clients::detect_running_client_process(args.text("clientId")));
                     }});
 
     // ---- Client processes ----
     rows.push_back({"pick_client_executable",
                     {{"clientName", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto picked = clients::commands::pick_client_executable(args.text("clientName"));
-                        if (!picked) return std::unexpected(picked.error());
-                        return optional_text_reply(*picked);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::commands::pick_client_executable(args.text("clientName")),
+                                         as_optional_text);
                     }});
     rows.push_back({"launch_client_app",
                     {{"clientId", Kind::RequiredText}, {"customPath", Kind::OptionalText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        return clients::process_manager::launch_client_app(args.text("clientId"),
-                                                                           args.optional_text("customPath"));
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::process_manager::launch_client_app(
+                                             args.text("clientId"), args.optional_text("customPath")),
+                                         as_reply);
                     }});
     rows.push_back({"kill_client_process",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                    [](const Arguments& args, CommandContext&) -> Result {
                         return Reply(clients::process_manager::kill_client_process(args.text("clientId")));
                     }});
     rows.push_back({"open_external_url",
                     {{"url", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto opened = clients::process_manager::open_external_url(args.text("url"));
-                        if (!opened) return std::unexpected(opened.error());
-                        return Reply(nullptr);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::process_manager::open_external_url(args.text("url")), as_null);
                     }});
 
     // ---- Configuration injection ----
@@ -118,13 +127,12 @@ std::vector<CommandRow> build_table() {
                      {"brandName", Kind::OptionalText},
                      record_list_arg<clients::InjectedModelItem>("models")},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto steps = clients::injector::inject_client_configuration(
-                            args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
-                            args.optional_text("brandId"), args.optional_text("brandName"),
-                            args.records<clients::InjectedModelItem>("models"));
-                        if (!steps) return std::unexpected(steps.error());
-                        return Reply(*steps);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::injector::inject_client_configuration(
+                                             args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                                             args.optional_text("brandId"), args.optional_text("brandName"),
+                                             args.records<clients::InjectedModelItem>("models")),
+                                         as_reply);
                     }});
 
     // ---- Image skill ----
@@ -134,25 +142,23 @@ std::vector<CommandRow> build_table() {
                      {"apiKey", Kind::RequiredText},
                      {"defaultTextModel", Kind::OptionalText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto steps = clients::injector_skills::inject_image_skill_unified(
-                            args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
-                            args.optional_text("defaultTextModel"));
-                        if (!steps) return std::unexpected(steps.error());
-                        return Reply(*steps);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::injector_skills::inject_image_skill_unified(
+                                             args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                                             args.optional_text("defaultTextModel")),
+                                         as_reply);
                     }});
     rows.push_back({"restore_image_skill",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto steps = clients::injector_skills::restore_image_skill_unified(args.text("clientId"));
-                        if (!steps) return std::unexpected(steps.error());
-                        return Reply(*steps);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::injector_skills::restore_image_skill_unified(args.text("clientId")),
+                                         as_reply);
                     }});
     rows.push_back({"check_image_skill_status",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
+                    [](const Arguments& args, CommandContext&) -> Result {
                         return Reply(clients::injector_skills::check_image_skill_status(args.text("clientId")));
                     }});
 
@@ -160,65 +166,62 @@ std::vector<CommandRow> build_table() {
     rows.push_back({"load_codex_quick_config",
                     {},
                     RunsOn::UiThread,
-                    [](const Arguments&, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto config = clients::codex_state::load_codex_quick_config();
-                        if (!config) return std::unexpected(config.error());
-                        return Reply(*config);
+                    [](const Arguments&, CommandContext&) -> Result {
+                        return transform(clients::codex_state::load_codex_quick_config(), as_reply);
                     }});
     rows.push_back({"save_codex_quick_config",
                     {record_arg<clients::codex_state::CodexQuickConfig>("config")},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto saved = clients::codex_state::save_codex_quick_config(
-                            args.record<clients::codex_state::CodexQuickConfig>("config"));
-                        if (!saved) return std::unexpected(saved.error());
-                        return Reply(*saved);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::codex_state::save_codex_quick_config(
+                                             args.record<clients::codex_state::CodexQuickConfig>("config")),
+                                         as_reply);
                     }});
     rows.push_back({"repair_codex_session_visibility",
                     {{"brandId", Kind::OptionalText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        auto outcome =
-                            clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId"));
-                        if (!outcome) return std::unexpected(outcome.error());
-                        return Reply(*outcome);
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(
+                            clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId")),
+                            as_reply);
                     }});
 
     // ---- Installers ----
     rows.push_back({"run_installer_file",
                     {{"fileName", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        return clients::commands::run_installer_file(args.text("fileName"));
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::commands::run_installer_file(args.text("fileName")), as_reply);
                     }});
     rows.push_back({"save_and_run_installer",
                     {{"fileName", Kind::RequiredText}, {"fileBase64", Kind::RequiredText}},
                     RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        return clients::commands::save_and_run_installer(args.text("fileName"),
-                                                                         args.text("fileBase64"));
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::commands::save_and_run_installer(args.text("fileName"),
+                                                                                   args.text("fileBase64")),
+                                         as_reply);
                     }});
     // The download blocks for its whole length, so it runs on the task pool.
     rows.push_back({"download_and_run_installer",
                     {{"downloadUrl", Kind::RequiredText}, {"fileName", Kind::RequiredText}},
                     RunsOn::TaskPool,
-                    [](const Arguments& args, CommandContext&) -> std::expected<Reply, std::string> {
-                        return clients::commands::download_and_run_installer(args.text("downloadUrl"),
-                                                                             args.text("fileName"));
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::commands::download_and_run_installer(args.text("downloadUrl"),
+                                                                                       args.text("fileName")),
+                                         as_reply);
                     }});
     rows.push_back({"open_downloads_folder",
                     {},
                     RunsOn::UiThread,
-                    [](const Arguments&, CommandContext&) -> std::expected<Reply, std::string> {
-                        return clients::commands::open_downloads_folder();
+                    [](const Arguments&, CommandContext&) -> Result {
+                        return transform(clients::commands::open_downloads_folder(), as_reply);
                     }});
 
     // ---- Window ----
     for (const auto& [name, request] : kWindowRequests) {
         rows.push_back({name, {}, RunsOn::UiThread, window_operation(request)});
     }
-    rows.push_back({"exit_app", {}, RunsOn::UiThread,
-                    [](const Arguments&, CommandContext& context) -> std::expected<Reply, std::string> {
+    rows.push_back({"exit_app", {}, RunsOn::UiThread, [](const Arguments&, CommandContext& context) -> Result {
                         if (context.window != nullptr) context.window->request_exit();
                         end_process_now();
                     }});

@@ -24,6 +24,13 @@ const CatalogueEntry* find_catalogue_entry(std::string_view id) {
     return nullptr;
 }
 
+std::optional<std::string_view> canonical_client_id(std::string_view id) {
+    static constexpr std::string_view kOpenClawAlias = "openclaw";
+    if (id == kOpenClawAlias) return "clawbot";
+    if (const CatalogueEntry* entry = find_catalogue_entry(id)) return entry->id;
+    return std::nullopt;
+}
+
 namespace {
 nlohmann::ordered_json optional_text(const std::optional<std::string>& value) {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);

@@ -22,6 +22,11 @@ struct CatalogueEntry {
 [[nodiscard]] const std::array<CatalogueEntry, 5>& client_catalogue();
 [[nodiscard]] const CatalogueEntry* find_catalogue_entry(std::string_view id);
 
+// The catalogue id named by `id` (exact, case-sensitive): the id itself, or "clawbot" for
+// "openclaw", the second id of ClawBot that the commands taking it accept; none otherwise.
+// Modules that take the second id look their own tables up through this.
+[[nodiscard]] std::optional<std::string_view> canonical_client_id(std::string_view id);
+
 struct DetectedClientInfo {
     std::string id;
     std::string name;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "clients/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
@@ -121,15 +122,23 @@ bool stage_session_file(const fs::path& path, std::string_view provider_id, atom
     return batch.stage(path, text, read_as);
 }
 
+// Codex files its sessions by date (sessions/YYYY/MM/DD/rollout-*.jsonl); one folder level
+// more is searched for good measure, and linked folders are not followed.
+constexpr int kSessionFolderDepth = 4;
+
 // Each file is still replaced atomically; the batch only shares the flushes to disk,
 // which would otherwise dominate with thousands of files.
 std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_view provider_id) {
     std::error_code error;
     if (!fs::is_directory(sessions_dir, error)) return 0;
     atomic_batch::BatchReplace batch;
-    fs::directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    fs::recursive_directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code entry_error;
+        if (it->is_directory(entry_error)) {
+            if (it.depth() >= kSessionFolderDepth) it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(entry_error) || it->path().extension() != ".jsonl") continue;
         (void)stage_session_file(it->path(), provider_id, batch);
     }
@@ -214,15 +223,9 @@ std::expected<bool, std::string> save_codex_quick_config(const CodexQuickConfig&
 
     // A file we cannot understand still holds the user's settings: refuse rather than
     // replace it with one that holds only our two keys.
-    toml::table table;
-    std::error_code error;
-    if (fs::exists(config_path, error)) {
-        auto text = atomic_file::read_whole_file(config_path);
-        if (!text) return std::unexpected("读取 config.toml 失败，未做任何修改: " + text.error());
-        auto parsed = toml_writer::parse(*text);
-        if (!parsed) return std::unexpected(std::string("config.toml 不是有效的 TOML，为保护现有设置未做任何修改"));
-        table = std::move(*parsed);
-    }
+    auto read = codex_config::read_strictly(config_path);
+    if (!read) return std::unexpected(read.error());
+    toml::table table = std::move(*read);
 
     if (config.context_window_1m) {
         table.insert_or_assign(kWindowKey, kOneMillionWindow);

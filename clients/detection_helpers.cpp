@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "clients/catalogue.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/text.hpp"
@@ -120,16 +121,16 @@ std::optional<fs::path> find_first_existing_file(const std::vector<fs::path>& ca
 namespace {
 
 std::optional<std::string_view> bundle_base_name(std::string_view client_id) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kBundles = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kBundles = {{
         {"codex", "Codex"},
         {"claude", "Claude"},
         {"opencode", "OpenCode"},
         {"hermes", "Hermes"},
         {"clawbot", "OpenClaw"},
-        {"openclaw", "OpenClaw"},
     }};
+    const auto canonical = canonical_client_id(client_id);
     for (auto [id, bundle] : kBundles) {
-        if (id == client_id) return bundle;
+        if (canonical && id == *canonical) return bundle;
     }
     return std::nullopt;
 }

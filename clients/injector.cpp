@@ -2,10 +2,12 @@
 // keys we own change; everything else in the clients' files is carried over.
 #include "clients/injector.hpp"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <toml++/toml.h>
 
+#include "clients/catalogue.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/injector_agents.hpp"
@@ -113,24 +115,62 @@ std::string effective_gateway_url(std::string_view gateway_url) {
     return std::string(trimmed.empty() ? settings::kLoopbackGatewayUrl : trimmed);
 }
 
+namespace {
+
+using Injector = std::expected<StepList, std::string> (*)(std::string_view, std::string_view,
+                                                         const std::optional<std::string>&,
+                                                         const std::optional<std::string>&,
+                                                         const std::vector<InjectedModelItem>&);
+
+template <std::expected<StepList, std::string> (*Inject)(std::string_view, std::string_view)>
+std::expected<StepList, std::string> ignoring_brand_and_models(std::string_view gateway_url, std::string_view api_key,
+                                                               const std::optional<std::string>&,
+                                                               const std::optional<std::string>&,
+                                                               const std::vector<InjectedModelItem>&) {
+    return Inject(gateway_url, api_key);
+}
+
+struct InjectionClient {
+    std::string_view id;
+    bool uses_models;  // Claude Desktop's file holds no model list: its plan's models play no part
+    Injector inject;
+};
+
+const std::array<InjectionClient, 5>& injection_clients() {
+    static const std::array<InjectionClient, 5> table = {{
+        {"codex", true, inject_codex},
+        {"claude", false, ignoring_brand_and_models<inject_claude>},
+        {"opencode", true, injector_agents::inject_opencode},
+        {"hermes", true, injector_agents::inject_hermes},
+        {"clawbot", true, injector_agents::inject_clawbot},
+    }};
+    return table;
+}
+
+const InjectionClient* find_injection_client(std::string_view client_id) {
+    auto id = canonical_client_id(client_id);
+    if (!id) return nullptr;
+    for (const auto& client : injection_clients()) {
+        if (client.id == *id) return &client;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::expected<StepList, std::string> inject_client_configuration(
     std::string_view client_id, std::string_view gateway_url, std::string_view api_key,
     const std::optional<std::string>& brand_id, const std::optional<std::string>& brand_name,
     const std::optional<std::vector<InjectedModelItem>>& models) {
     const std::string gateway = effective_gateway_url(gateway_url);
-    if (client_id == "claude") return inject_claude(gateway, api_key);
+    const InjectionClient* client = find_injection_client(client_id);
+    if (client != nullptr && !client->uses_models) return client->inject(gateway, api_key, brand_id, brand_name, {});
 
+    // The model list is checked before the id: a plan of image models only is refused as such.
     auto text_models = resolve_text_models(models);
     if (!text_models) return std::unexpected(text_models.error());
-    if (client_id == "codex") return inject_codex(gateway, api_key, brand_id, brand_name, *text_models);
-    if (client_id == "opencode") {
-        return injector_agents::inject_opencode(gateway, api_key, brand_id, brand_name, *text_models);
-    }
-    if (client_id == "hermes") return injector_agents::inject_hermes(gateway, api_key, brand_id, brand_name, *text_models);
-    if (client_id == "clawbot" || client_id == "openclaw") {
-        return injector_agents::inject_clawbot(gateway, api_key, brand_id, brand_name, *text_models);
-    }
-    return std::unexpected("不支持的客户端类型: " + std::string(client_id));
+    if (client == nullptr) return std::unexpected("不支持的客户端类型: " + std::string(client_id));
+    return client->inject(gateway, api_key, brand_id, brand_name, *text_models);
 }
 
 std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, std::string_view api_key,

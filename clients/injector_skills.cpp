@@ -8,8 +8,9 @@
 #include <functional>
 #include <toml++/toml.h>
 
-#include "clients/io/atomic_file.hpp"
 #include "clients/catalogue.hpp"
+#include "clients/codex_config.hpp"
+#include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/injector_utils.hpp"
 #include "clients/io/json_form.hpp"
@@ -33,13 +34,12 @@ struct SkillRoots {
     std::vector<std::string_view> roots;
 };
 
-const std::array<SkillRoots, 6>& skill_roots_table() {
-    static const std::array<SkillRoots, 6> table = {{
+const std::array<SkillRoots, 5>& skill_roots_table() {
+    static const std::array<SkillRoots, 5> table = {{
         {"codex", {".codex/skills"}},
         {"claude", {".claude/skills"}},
         {"hermes", {".hermes/skills"}},
         {"clawbot", {".openclaw/skills"}},
-        {"openclaw", {".openclaw/skills"}},
         {"opencode", {".opencode/skills", ".config/opencode/skills"}},
     }};
     return table;
@@ -47,8 +47,9 @@ const std::array<SkillRoots, 6>& skill_roots_table() {
 
 std::vector<fs::path> skills_roots(const fs::path& home, std::string_view client_id) {
     std::vector<fs::path> roots;
+    const auto id = canonical_client_id(client_id);
     for (const auto& entry : skill_roots_table()) {
-        if (entry.client_id != client_id) continue;
+        if (!id || entry.client_id != *id) continue;
         for (std::string_view root : entry.roots) roots.push_back(home / root);
     }
     return roots;
@@ -73,14 +74,6 @@ bool remove_tree(const fs::path& path) {
 }
 
 // ---- Codex configuration ----
-
-// A missing, unreadable or unparsable file counts as an empty table: install rebuilds it
-// and write_if_changed keeps the old text as config.toml.bak.
-toml::table read_config_leniently(const fs::path& path) {
-    auto text = atomic_file::read_whole_file(path);
-    if (!text) return {};
-    return toml_writer::parse(*text).value_or(toml::table{});
-}
 
 bool names_skill_package(const toml::node& element) {
     const toml::table* entry = element.as_table();
@@ -236,13 +229,18 @@ StepsOrError inject_codex_image_skill(std::string_view gateway_url, std::string_
     fs::create_directories(codex_dir, error);
     if (error) return std::unexpected("创建 .codex 失败: " + error.message());
 
+    // A config.toml we cannot understand still holds the user's settings: refuse before
+    // anything changes rather than rebuild it around our keys.
+    const fs::path config_path = codex_dir / "config.toml";
+    auto read = codex_config::read_strictly(config_path);
+    if (!read) return std::unexpected(read.error());
+    toml::table config = std::move(*read);
+
     Steps steps;
     auto skill_dir = install_package(codex_dir / "skills", gateway_url, api_key);
     if (!skill_dir) return std::unexpected(skill_dir.error());
     steps.push_back("已成功写入 Codex 原生生图技能: " + *skill_dir);
 
-    const fs::path config_path = codex_dir / "config.toml";
-    toml::table config = read_config_leniently(config_path);
     mount_skill(config, path_text(codex_dir / "skills" / kSkillDirName / "SKILL.md"));
     steps.emplace_back("已在 Codex config.toml 挂载 [[skills.config]] 原生技能声明");
     guard_chat_model(config, default_text_model, steps);
@@ -365,21 +363,22 @@ StepsOrError ignoring_model(std::string_view gateway_url, std::string_view api_k
     return Install(gateway_url, api_key);
 }
 
-const std::array<SkillClient, 6>& skill_clients() {
-    static const std::array<SkillClient, 6> table = {{
+const std::array<SkillClient, 5>& skill_clients() {
+    static const std::array<SkillClient, 5> table = {{
         {"codex", inject_codex_image_skill, restore_codex_image_skill},
         {"claude", ignoring_model<inject_claude_image_skill>, restore_claude_image_skill},
         {"hermes", ignoring_model<inject_hermes_image_skill>, restore_hermes_image_skill},
         {"clawbot", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
-        {"openclaw", ignoring_model<inject_clawbot_image_skill>, restore_clawbot_image_skill},
         {"opencode", ignoring_model<inject_opencode_image_skill>, restore_opencode_image_skill},
     }};
     return table;
 }
 
 const SkillClient* find_skill_client(std::string_view client_id) {
+    const auto id = canonical_client_id(client_id);
+    if (!id) return nullptr;
     for (const auto& client : skill_clients()) {
-        if (client.id == client_id) return &client;
+        if (client.id == *id) return &client;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "clients/catalogue.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
@@ -29,7 +30,6 @@ const std::vector<ProcessNameList>& process_name_lists() {
         {"claude", {"Claude.exe", "claude.exe"}},
         {"hermes", {"hermes.exe", "Hermes.exe"}},
         {"clawbot", {"openclaw.exe", "OpenClaw.exe", "clawbot.exe", "claw.exe"}},
-        {"openclaw", {"openclaw.exe", "OpenClaw.exe", "clawbot.exe", "claw.exe"}},
         {"opencode", {"OpenCode.exe", "opencode.exe"}},
     };
     return lists;
@@ -110,8 +110,9 @@ std::expected<std::string, std::string> start_executable(const std::string& targ
 
 std::vector<std::string> stop_patterns(std::string_view client_id) {
     std::vector<std::string> patterns;
+    const auto id = canonical_client_id(client_id);  // stopping takes "openclaw" too
     for (const auto& list : process_name_lists()) {
-        if (list.client_id != client_id) continue;
+        if (!id || list.client_id != *id) continue;
         for (auto name : list.names) patterns.push_back(strip_exe_suffixes(name));
     }
     return patterns;

@@ -203,7 +203,11 @@ std::vector<SessionFile> session_fixtures() {
         {"broken-json.jsonl", lines(broken_json), std::nullopt},
         {"binary-rest.jsonl", lines(meta_openai, "valid\n\xff\xfe broken bytes\n"), std::nullopt},
         {"wrong-extension.json", lines(meta_openai), std::nullopt},
-        {"2025/01/02/dated-subfolder.jsonl", lines(meta_openai), std::nullopt},
+        // Codex keeps its sessions in dated folders; four folder levels are searched.
+        {"2025/01/02/rollout-dated.jsonl", lines(meta_openai, kRest), lines(repaired, kRest)},
+        {"a/b/c/d/four-levels-down.jsonl", lines(meta_openai), lines(repaired)},
+        {"a/b/c/d/e/five-levels-down.jsonl", lines(meta_openai), std::nullopt},
+        {"2025/01/02/wrong-extension.json", lines(meta_openai), std::nullopt},
     };
 }
 
@@ -211,20 +215,25 @@ TEST_F(SessionRepairTest, RewritesOnlyMatchingSessionFilesFirstLineAndKeepsTheRe
     const auto fixtures = session_fixtures();
     for (const auto& file : fixtures) write_file(sessions() / file.name, file.content);
     ::chmod((sessions() / "matching.jsonl").c_str(), 0640);
+    // A linked folder is not followed: its sessions belong to wherever it points.
+    const fs::path elsewhere = home_.path() / "elsewhere";
+    write_file(elsewhere / "linked.jsonl", session_fixtures().front().content);
+    fs::create_directory_symlink(elsewhere, sessions() / "linked-folder");
 
     CodexRepairOutcome first = repair();
-    EXPECT_EQ(first.files, 2u);
+    EXPECT_EQ(first.files, 4u);
     EXPECT_EQ(first.rows, 0u);
-    EXPECT_EQ(first.message, "会话可见性校正完成：更新了 0 条数据库线程与 2 个历史会话文件");
+    EXPECT_EQ(first.message, "会话可见性校正完成：更新了 0 条数据库线程与 4 个历史会话文件");
     for (const auto& file : fixtures) {
         EXPECT_EQ(read_file(sessions() / file.name), file.expected.value_or(file.content)) << file.name;
     }
+    EXPECT_EQ(read_file(elsewhere / "linked.jsonl"), session_fixtures().front().content);
     struct stat info {};
     ASSERT_EQ(::stat((sessions() / "matching.jsonl").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "a rewritten file keeps its permission bits";
 
     EXPECT_EQ(repair().files, 0u);
-    for (const auto& entry : fs::directory_iterator(sessions())) {
+    for (const auto& entry : fs::recursive_directory_iterator(sessions())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }

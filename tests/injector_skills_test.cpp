@@ -190,12 +190,24 @@ TEST_F(SkillInstallTest, CodexModelGuardMovesAnImageChatModelToATextModel) {
     }
 }
 
-TEST_F(SkillInstallTest, CodexInstallRebuildsAnUnreadableConfigAndKeepsTheOldText) {
-    write_file(codex_config(), "[[[ not toml");
-    Steps steps = install("codex");
-    EXPECT_EQ(steps.size(), 3u);
-    EXPECT_EQ(mounted_paths().size(), 1u);
-    EXPECT_EQ(read_file(home() / ".codex" / "config.toml.bak"), "[[[ not toml");
+// The user's settings in a config.toml we cannot understand are never rebuilt away: the
+// install refuses before it changes anything, as the quick settings do.
+TEST_F(SkillInstallTest, CodexInstallRefusesAConfigItCannotReadOrParse) {
+    const std::string broken = "model = \"gpt-6-sol\"\n[[[ not toml";
+    write_file(codex_config(), broken);
+    auto refused = inject_image_skill_unified("codex", kGateway, kKey, std::nullopt);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "config.toml 不是有效的 TOML，为保护现有设置未做任何修改");
+    EXPECT_EQ(read_file(codex_config()), broken);
+    EXPECT_FALSE(fs::exists(home() / ".codex" / "config.toml.bak"));
+    EXPECT_FALSE(fs::exists(codex_skill()));
+
+    fs::remove(codex_config());
+    fs::create_directories(codex_config());  // a folder in its place cannot be read
+    refused = inject_image_skill_unified("codex", kGateway, kKey, std::nullopt);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().starts_with("读取 config.toml 失败，未做任何修改: ")) << refused.error();
+    EXPECT_TRUE(fs::is_empty(codex_config()));
 }
 
 TEST_F(SkillInstallTest, CodexRestoreRemovesPackageAndMountButKeepsInstalledKeys) {

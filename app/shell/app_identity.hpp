@@ -13,6 +13,7 @@ inline constexpr int kVersionMajor = 1;
 inline constexpr int kVersionMinor = 0;
 inline constexpr int kVersionMicro = 26;
 inline constexpr std::string_view kBundleIdentifier = "rez.uvezozu.zevozir";
+inline constexpr std::string_view kDescription = "Zarvo AI Desktop - 极简 AI 订阅资源中转与桌面客户端协同平台";
 // Names the per-user data and cache folders (local storage of the page lives there).
 inline constexpr std::string_view kDataFolderName = kBundleIdentifier;
 

@@ -114,6 +114,13 @@ TEST(HeadlessCli, ExitAppEndsWithStatusZeroAndNoOutput) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST(HeadlessCli, HelpOpensWithTheApplicationsDescriptionAndVersion) {
+    auto result = run_program({zarvo_executable(), "--help"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.out.starts_with("Zarvo AI Desktop - 极简 AI 订阅资源中转与桌面客户端协同平台\nversion 1.0.26\n"))
+        << result.out;
+}
+
 TEST(DesktopStart, RefusesBadOptionsBeforeOpeningAWindow) {
     auto bad_origin = run_program({zarvo_executable(), "--api-origin", "relay.example"});
     EXPECT_EQ(bad_origin.exit_status, 2);
