@@ -1,21 +1,19 @@
-// The screen of the active tab. Screens of later features plug in here; until then their
-// tabs show an empty main area.
-import type { ReactNode } from 'react';
-import { SettingsScreen } from '@/features/settings';
-import { LiveChatScreen } from '@/features/support';
+// The screen of the active tab. Each screen is its own chunk, loaded when its tab is first
+// shown, so the first render waits only for the frame. Screens of later features add a row.
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 import { useAppStore, type TabId } from '@/stores/app-store';
 
-const SCREENS: Partial<Record<TabId, () => ReactNode>> = {
-  settings: () => <SettingsScreen />,
-  'support-chat': () => <LiveChatScreen />,
+const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
+  settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
+  'support-chat': lazy(() => import('@/features/support/components/live-chat-screen').then((m) => ({ default: m.LiveChatScreen }))),
 };
 
 export function MainArea() {
   const activeTab = useAppStore((s) => s.activeTab);
-  const screen = SCREENS[activeTab];
+  const Screen = SCREENS[activeTab];
   return (
     <main className="relative min-w-0 flex-1 overflow-y-auto" data-testid="main-area" data-tab={activeTab}>
-      {screen ? screen() : null}
+      <Suspense fallback={null}>{Screen ? <Screen /> : null}</Suspense>
     </main>
   );
 }

@@ -2,11 +2,12 @@
 import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
+import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -15,6 +16,7 @@ export function createAppStore() {
     ...createBrandSlice(set, get),
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
+    ...createClientDialogsSlice(set, get),
   }));
 }
 

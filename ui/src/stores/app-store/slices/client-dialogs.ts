@@ -1,0 +1,24 @@
+// Which of the plan card's client dialogs is open: the launch dialog (optionally for one
+// plan) and the image-plan dialog (always for one plan). The cockpit opens them; the client
+// centre renders them.
+import type { SliceCreator } from '../types';
+
+export interface ClientDialogsSlice {
+  isLaunchModalOpen: boolean;
+  selectedPlanForLaunch: string | null;
+  imagePlanModalPlanId: string | null;
+  openLaunchModal: (planId?: string) => void;
+  closeLaunchModal: () => void;
+  openImagePlanModal: (planId: string) => void;
+  closeImagePlanModal: () => void;
+}
+
+export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set) => ({
+  isLaunchModalOpen: false,
+  selectedPlanForLaunch: null,
+  imagePlanModalPlanId: null,
+  openLaunchModal: (planId) => set({ isLaunchModalOpen: true, selectedPlanForLaunch: planId ?? null }),
+  closeLaunchModal: () => set({ isLaunchModalOpen: false }),
+  openImagePlanModal: (planId) => set({ imagePlanModalPlanId: planId }),
+  closeImagePlanModal: () => set({ imagePlanModalPlanId: null }),
+});
