@@ -1,14 +1,25 @@
-// Lenient and strict reads of Codex's config.toml.
+// Codex's folder, and the lenient and strict reads of its config.toml.
 #include "clients/codex_config.hpp"
 
 #include <system_error>
 
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/home_dir.hpp"
 #include "clients/io/toml_writer.hpp"
 
 namespace clients::codex_config {
 
 namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> ensure_codex_dir() {
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    fs::path dir = *home / ".codex";
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) return std::unexpected("创建 .codex 目录失败: " + error.message());
+    return dir;
+}
 
 toml::table read_leniently(const fs::path& path) {
     auto text = atomic_file::read_whole_file(path);

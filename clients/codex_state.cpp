@@ -9,7 +9,7 @@
 #include "clients/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
 #include "clients/io/atomic_file.hpp"
-#include "clients/io/home_dir.hpp"
+#include "clients/io/json_form.hpp"
 #include "clients/injector_utils.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
@@ -148,27 +148,11 @@ std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_vie
 }  // namespace
 
 std::expected<CodexQuickConfig, std::string> CodexQuickConfig::from_json_value(const nlohmann::json& value) {
-    const nlohmann::json* window = nullptr;
-    const nlohmann::json* limit = nullptr;
-    if (value.is_object()) {
-        auto window_it = value.find("context_window_1m");
-        if (window_it == value.end()) return std::unexpected(std::string("missing field `context_window_1m`"));
-        auto limit_it = value.find("auto_compact_limit");
-        if (limit_it == value.end()) return std::unexpected(std::string("missing field `auto_compact_limit`"));
-        window = &*window_it;
-        limit = &*limit_it;
-    } else if (value.is_array()) {
-        if (value.size() != 2) {
-            return std::unexpected("expected an array of 2 elements, found " + std::to_string(value.size()));
-        }
-        window = &value[0];
-        limit = &value[1];
-    } else {
-        return std::unexpected("expected an object or an array, found " + std::string(value.type_name()));
-    }
-    auto switch_on = read_switch(*window);
+    auto members = json_form::record_members(value, {{"context_window_1m"}, {"auto_compact_limit"}});
+    if (!members) return std::unexpected(members.error());
+    auto switch_on = read_switch(*(*members)[0]);
     if (!switch_on) return std::unexpected(switch_on.error());
-    auto compact = read_limit(*limit);
+    auto compact = read_limit(*(*members)[1]);
     if (!compact) return std::unexpected(compact.error());
     return CodexQuickConfig{*switch_on, *compact};
 }
@@ -187,37 +171,20 @@ void to_json(nlohmann::ordered_json& out, const CodexRepairOutcome& outcome) {
     out["files"] = outcome.files;
 }
 
-std::expected<fs::path, std::string> get_codex_dir() {
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string("无法获取用户主目录"));
-    fs::path dir = *home / ".codex";
-    std::error_code error;
-    if (!fs::exists(dir, error)) {
-        fs::create_directories(dir, error);
-        if (error) return std::unexpected("创建 .codex 目录失败: " + error.message());
-    }
-    return dir;
-}
-
 std::expected<CodexQuickConfig, std::string> load_codex_quick_config() {
-    auto dir = get_codex_dir();
+    auto dir = codex_config::ensure_codex_dir();
     if (!dir) return std::unexpected(dir.error());
     const fs::path config_path = *dir / "config.toml";
+    const toml::table table = codex_config::read_leniently(config_path);
     CodexQuickConfig config;
-    std::error_code error;
-    if (!fs::exists(config_path, error)) return config;
-
-    auto text = atomic_file::read_whole_file(config_path);
-    auto table = toml_writer::parse(text ? *text : std::string());
-    if (!table) return config;
-    auto window = integer_at(*table, kWindowKey);
+    auto window = integer_at(table, kWindowKey);
     config.context_window_1m = window && *window > 999999;
-    config.auto_compact_limit = integer_at(*table, kCompactKey).value_or(kCompactLimit);
+    config.auto_compact_limit = integer_at(table, kCompactKey).value_or(kCompactLimit);
     return config;
 }
 
 std::expected<bool, std::string> save_codex_quick_config(const CodexQuickConfig& config) {
-    auto dir = get_codex_dir();
+    auto dir = codex_config::ensure_codex_dir();
     if (!dir) return std::unexpected(dir.error());
     const fs::path config_path = *dir / "config.toml";
 
@@ -254,7 +221,7 @@ CodexRepairOutcome repair_codex_dir(const fs::path& codex_dir, std::string_view 
 
 std::expected<CodexRepairOutcome, std::string> repair_codex_session_visibility(
     const std::optional<std::string>& brand_id) {
-    auto dir = get_codex_dir();
+    auto dir = codex_config::ensure_codex_dir();
     if (!dir) return std::unexpected(dir.error());
     return repair_codex_dir(*dir, injector_utils::sanitize_provider_id(brand_id.value_or(std::string(kDefaultBrand))));
 }

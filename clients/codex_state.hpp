@@ -35,9 +35,6 @@ struct CodexRepairOutcome {
 };
 void to_json(nlohmann::ordered_json& out, const CodexRepairOutcome& outcome);
 
-// ~/.codex, created with its missing parents when it is not there yet.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> get_codex_dir();
-
 // Reads the switch from config.toml; defaults when the file is missing or unreadable.
 [[nodiscard]] std::expected<CodexQuickConfig, std::string> load_codex_quick_config();
 

@@ -14,6 +14,7 @@
 #include "clients/installer_signature.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace fs = std::filesystem;
 
@@ -72,12 +73,6 @@ std::expected<void, std::string> write_whole_file(const fs::path& path, std::str
     // A full disk may only show when the data is flushed at close.
     if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
     return {};
-}
-
-bool exists_on_disk(const fs::path& path) {
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    return !ec && fs::exists(status);
 }
 
 // The publisher check, then the opener. `open_failure` is the command's own message prefix.
@@ -200,7 +195,7 @@ std::expected<std::optional<std::string>, std::string> pick_client_executable(st
     auto picked = run_tool(platform::picker_command(client_name));
     if (!picked) return std::unexpected("打开系统文件选择框失败: " + picked.error());
     std::string path(trim(utf8_lossy(picked->standard_output)));
-    if (path.empty() || !exists_on_disk(path)) return std::optional<std::string>{};
+    if (path.empty() || !path_exists(path)) return std::optional<std::string>{};
     return std::optional<std::string>{std::move(path)};
 }
 

@@ -11,6 +11,7 @@
 #include "clients/io/child_process.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace fs = std::filesystem;
 
@@ -111,9 +112,7 @@ std::optional<fs::path> find_in_subdirectories(const fs::path& root, std::string
 
 std::optional<fs::path> find_first_existing_file(const std::vector<fs::path>& candidates) {
     for (const auto& candidate : candidates) {
-        std::error_code ec;
-        auto status = fs::status(candidate, ec);
-        if (!ec && fs::exists(status)) return candidate;
+        if (path_exists(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -151,8 +150,7 @@ std::optional<std::string> detect_running_client_process(std::string_view client
         while (candidate.starts_with('"')) candidate.remove_prefix(1);
         while (candidate.starts_with('\'')) candidate.remove_prefix(1);
         while (candidate.ends_with('\'')) candidate.remove_suffix(1);
-        std::error_code ec;
-        if (!candidate.empty() && fs::exists(fs::path(candidate), ec)) return std::string(candidate);
+        if (!candidate.empty() && path_exists(fs::path(candidate))) return std::string(candidate);
     }
     return std::nullopt;
 }

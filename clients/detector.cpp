@@ -8,6 +8,7 @@
 #include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +28,6 @@ struct DetectorTable {
     CandidateRule candidate_rule;
     NoCandidate no_candidate;
 };
-
-bool path_exists(const fs::path& path) {
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    return !ec && fs::exists(status);
-}
 
 bool custom_path_accepted(CustomRule rule, const std::string& path) {
     std::string_view trimmed = trim(path);

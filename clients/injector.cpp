@@ -8,6 +8,7 @@
 #include <toml++/toml.h>
 
 #include "clients/catalogue.hpp"
+#include "clients/codex_config.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/injector_agents.hpp"
@@ -66,13 +67,6 @@ json codex_catalog_entry(const InjectedModelItem& model, size_t position, const 
         {"use_responses_lite", false},
         {"visibility", "list"},
     };
-}
-
-// A missing file, one that cannot be read and one that is not TOML all start empty.
-toml::table read_codex_config(const fs::path& path) {
-    auto text = atomic_file::read_whole_file(path);
-    auto table = toml_writer::parse(text ? *text : std::string());
-    return table ? std::move(*table) : toml::table{};
 }
 
 // The current model stays only when it is one of the plan's text models.
@@ -177,12 +171,9 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
                                                   const std::optional<std::string>& brand_id,
                                                   const std::optional<std::string>& brand_name,
                                                   const std::vector<InjectedModelItem>& given_models) {
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHomeMessage));
-    const fs::path codex_dir = *home / ".codex";
-    std::error_code error;
-    fs::create_directories(codex_dir, error);
-    if (error) return std::unexpected("创建 .codex 目录失败: " + error.message());
+    auto codex_folder = codex_config::ensure_codex_dir();
+    if (!codex_folder) return std::unexpected(codex_folder.error());
+    const fs::path& codex_dir = *codex_folder;
 
     const std::string provider_id = provider_id_for_brand(brand_id);
     const std::string brand = brand_display_name(brand_name, BlankBrandName::UseDefault);
@@ -198,7 +189,8 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
     steps.push_back(std::string(*catalog_written ? "已生成" : "无变化，跳过") + " Codex 专属模型目录: " + catalog_name);
 
     const fs::path config_path = codex_dir / "config.toml";
-    toml::table config = read_codex_config(config_path);
+    // A broken config.toml is rebuilt from the keys this injection owns.
+    toml::table config = codex_config::read_leniently(config_path);
     config.insert_or_assign("model_provider", provider_id);
     config.insert_or_assign("forced_login_method", "api");
     config.insert_or_assign("openai_base_url", std::string(gateway_url));
@@ -227,8 +219,8 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
 }
 
 std::expected<StepList, std::string> inject_claude(std::string_view gateway_url, std::string_view api_key) {
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHomeMessage));
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
     const fs::path folder = *home / "Library" / "Application Support" / "Claude";
     std::error_code error;
     fs::create_directories(folder, error);

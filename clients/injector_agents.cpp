@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "clients/io/home_dir.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace clients::injector_agents {
 namespace fs = std::filesystem;
@@ -20,11 +20,6 @@ using namespace injector_utils;
 namespace {
 
 constexpr std::string_view kHermesWriteFailed = "写入 Hermes 配置文件失败: ";
-
-bool path_exists(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 // ---- OpenCode ----
 
@@ -153,8 +148,8 @@ std::expected<StepList, std::string> inject_opencode(std::string_view gateway_ur
                                                      const std::optional<std::string>& brand_id,
                                                      const std::optional<std::string>& brand_name,
                                                      const std::vector<InjectedModelItem>& given_models) {
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHomeMessage));
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
     const std::string provider_id = provider_id_for_brand(brand_id);
     const std::string brand = brand_display_name(brand_name, BlankBrandName::UseDefault);
     const std::vector<InjectedModelItem> models = given_models.empty() ? get_default_fallback_models() : given_models;
@@ -205,8 +200,8 @@ std::expected<StepList, std::string> inject_hermes(std::string_view gateway_url,
                                                    const std::vector<InjectedModelItem>& models) {
     const std::string provider_id = provider_id_for_brand(brand_id);
     const std::string brand = brand_display_name(brand_name, BlankBrandName::KeepEmpty);
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHomeMessage));
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
 
     // An empty LOCALAPPDATA is treated as unset, so it never turns into a relative path.
     const char* local_app_data = std::getenv("LOCALAPPDATA");
@@ -243,8 +238,8 @@ std::expected<StepList, std::string> inject_clawbot(std::string_view gateway_url
                                                     const std::vector<InjectedModelItem>& models) {
     const std::string provider_id = provider_id_for_brand(brand_id);
     const std::string brand = brand_display_name(brand_name, BlankBrandName::KeepEmpty);
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHomeMessage));
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
     const fs::path config_path = *home / ".openclaw" / "openclaw.json";
     if (auto made = ensure_parent_dir(config_path); !made) return std::unexpected(made.error());
 

@@ -17,6 +17,7 @@
 #include "clients/skill_package.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace clients::injector_skills {
 namespace {
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 using skill_package::kLegacySkillDirName;
 using skill_package::kSkillDirName;
 
-constexpr std::string_view kNoHome = "无法获取用户主目录";
 
 // Skills roots of each client, relative to the home directory, in the order they are
 // written and tested.
@@ -53,17 +53,6 @@ std::vector<fs::path> skills_roots(const fs::path& home, std::string_view client
         for (std::string_view root : entry.roots) roots.push_back(home / root);
     }
     return roots;
-}
-
-std::expected<fs::path, std::string> home_or_error() {
-    auto home = home_directory();
-    if (!home) return std::unexpected(std::string(kNoHome));
-    return *home;
-}
-
-bool path_exists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(path, error);
 }
 
 // Deletes a directory with everything in it; true when it is gone afterwards.
@@ -222,12 +211,9 @@ bool check_image_skill_status(std::string_view client_id) {
 
 StepsOrError inject_codex_image_skill(std::string_view gateway_url, std::string_view api_key,
                                       const std::optional<std::string>& default_text_model) {
-    auto home = home_or_error();
-    if (!home) return std::unexpected(home.error());
-    const fs::path codex_dir = *home / ".codex";
-    std::error_code error;
-    fs::create_directories(codex_dir, error);
-    if (error) return std::unexpected("创建 .codex 失败: " + error.message());
+    auto codex_folder = codex_config::ensure_codex_dir();
+    if (!codex_folder) return std::unexpected(codex_folder.error());
+    const fs::path& codex_dir = *codex_folder;
 
     // A config.toml we cannot understand still holds the user's settings: refuse before
     // anything changes rather than rebuild it around our keys.
@@ -318,10 +304,8 @@ StepsOrError restore_codex_image_skill() {
 
     const fs::path config_path = codex_dir / "config.toml";
     if (!path_exists(config_path)) return steps;
-    auto text = atomic_file::read_whole_file(config_path);
-    if (!text) return steps;
-    auto config = toml_writer::parse(*text);
-    if (!config) return steps;
+    auto config = codex_config::read_strictly(config_path);
+    if (!config) return steps;  // a file we cannot understand is left as it is
     unmount_skill(*config);
     auto rendered = toml_writer::render(*config);
     if (!rendered) return steps;

@@ -26,23 +26,10 @@ std::expected<InjectedModelItem, std::string> InjectedModelItem::from_json_value
         return id.get<std::string>();
     };
 
-    const nlohmann::json* id = nullptr;
-    const nlohmann::json* name = nullptr;
-    if (value.is_object()) {
-        auto id_it = value.find("id");
-        if (id_it == value.end()) return std::unexpected(std::string("missing field `id`"));
-        id = &*id_it;
-        if (auto name_it = value.find("name"); name_it != value.end()) name = &*name_it;
-    } else if (value.is_array()) {
-        if (value.size() != 2) {
-            return std::unexpected("expected an array of 2 elements (id, name), found " +
-                                   std::to_string(value.size()));
-        }
-        id = &value[0];
-        name = &value[1];
-    } else {
-        return std::unexpected("expected an object or a two-element array, found " + std::string(value.type_name()));
-    }
+    auto members = json_form::record_members(value, {{"id"}, {"name", false}});
+    if (!members) return std::unexpected(members.error());
+    const nlohmann::json* id = (*members)[0];
+    const nlohmann::json* name = (*members)[1];
 
     auto read = read_id(*id);
     if (!read) return std::unexpected(read.error());

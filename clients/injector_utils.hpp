@@ -90,8 +90,5 @@ enum class BlankBrandName { UseDefault, KeepEmpty };
 // The first model of the list, or the first default fallback model when the list is empty.
 [[nodiscard]] std::string first_model_id(const std::vector<InjectedModelItem>& models);
 
-// The message of every injector when the home directory cannot be determined.
-inline constexpr std::string_view kNoHomeMessage = "无法获取用户主目录";
-
 }  // namespace injector_utils
 }  // namespace clients

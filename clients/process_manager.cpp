@@ -13,6 +13,7 @@
 #include "clients/io/home_dir.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/path_exists.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,12 +56,6 @@ const std::vector<FallbackPlaces>& fallback_places() {
 }
 
 fs::path home_or_shared() { return home_directory().value_or(fs::path("/Users/Shared")); }
-
-bool exists_on_disk(const fs::path& path) {
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    return !ec && fs::exists(status);
-}
 
 bool is_blank(const std::string& text) { return trim(text).empty(); }
 
@@ -135,7 +130,7 @@ std::optional<fs::path> find_fallback_client_path(std::string_view client_id) {
     for (auto place : entry->places) {
         fs::path candidate = place.starts_with('/') ? fs::path(place) : home / place;
         if (is_cli_or_bin_path(path_text(candidate))) continue;
-        if (exists_on_disk(candidate)) return candidate;
+        if (path_exists(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -151,7 +146,7 @@ std::expected<std::string, std::string> launch_client_app(std::string_view clien
         if (!target) return std::unexpected(target.error());
 
         if (target->contains("://")) return open_address(*target);
-        if (!exists_on_disk(fs::path(*target))) {
+        if (!path_exists(fs::path(*target))) {
             if (!started_over) {
                 if (auto fallback = find_fallback_client_path(client_id)) {
                     requested = path_text(*fallback);

@@ -88,4 +88,35 @@ TEST(JsonForm, ReadObjectFileCases) {
     EXPECT_EQ(read_object_file(dir.path() / "missing.json"), json::object());
 }
 
+TEST(JsonForm, RecordMembersByNameOrPlace) {
+    using clients::json_form::record_members;
+    using Members = std::vector<std::optional<json>>;  // nullopt: the member is absent
+    struct Case {
+        const char* given;
+        std::expected<Members, std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"id": "a", "name": "A", "extra": 1})", Members{"a", "A"}},
+        {R"({"id": "a"})", Members{"a", std::nullopt}},
+        {R"(["a", null])", Members{"a", nullptr}},
+        {R"(["a", "A"])", Members{"a", "A"}},
+        {R"({"name": "A"})", std::unexpected("missing field `id`")},
+        {R"(["a"])", std::unexpected("expected an array of 2 elements (id, name), found 1")},
+        {R"(["a", "A", 3])", std::unexpected("expected an array of 2 elements (id, name), found 3")},
+        {R"("a")", std::unexpected("expected an object or an array of 2 elements, found string")},
+    };
+    for (const auto& c : cases) {
+        auto found = record_members(json::parse(c.given), {{"id"}, {"name", false}});
+        if (!c.expected) {
+            ASSERT_FALSE(found) << c.given;
+            EXPECT_EQ(found.error(), c.expected.error()) << c.given;
+            continue;
+        }
+        ASSERT_TRUE(found) << c.given << ": " << found.error();
+        Members got;
+        for (const json* member : *found) got.push_back(member ? std::optional<json>(*member) : std::nullopt);
+        EXPECT_EQ(got, *c.expected) << c.given;
+    }
+}
+
 }  // namespace

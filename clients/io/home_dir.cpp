@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace clients {
@@ -21,6 +22,12 @@ std::optional<std::filesystem::path> home_directory() {
         return std::filesystem::path(found->pw_dir);
     }
     return std::nullopt;
+}
+
+std::expected<std::filesystem::path, std::string> home_or_error() {
+    auto home = home_directory();
+    if (!home) return std::unexpected(std::string(kNoHomeMessage));
+    return std::move(*home);
 }
 
 }  // namespace clients

@@ -1,9 +1,8 @@
 // JSON text form and lenient reading; nothing here throws to the caller.
 #include "clients/io/json_form.hpp"
 
-#include <sys/stat.h>
-
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/path_exists.hpp"
 #include "clients/io/text.hpp"
 
 namespace clients::json_form {
@@ -49,11 +48,38 @@ nlohmann::json parse_lenient(std::string_view raw) {
 }
 
 nlohmann::json read_object_file(const std::filesystem::path& path, const nlohmann::json& when_missing) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return when_missing;
+    if (!path_exists(path)) return when_missing;
     auto content = atomic_file::read_whole_file(path);
     nlohmann::json value = parse_lenient(content ? *content : std::string("{}"));
     return value.is_object() ? value : when_missing;
+}
+
+std::expected<std::vector<const nlohmann::json*>, std::string> record_members(
+    const nlohmann::json& value, std::initializer_list<RecordMember> members) {
+    std::vector<const nlohmann::json*> found;
+    if (value.is_object()) {
+        for (const RecordMember& member : members) {
+            auto it = value.find(member.name);
+            if (it == value.end() && member.required) {
+                return std::unexpected("missing field `" + std::string(member.name) + "`");
+            }
+            found.push_back(it == value.end() ? nullptr : &*it);
+        }
+        return found;
+    }
+    const std::string count = std::to_string(members.size());
+    if (!value.is_array()) {
+        return std::unexpected("expected an object or an array of " + count + " elements, found " +
+                               std::string(value.type_name()));
+    }
+    if (value.size() != members.size()) {
+        std::string names;
+        for (const RecordMember& member : members) names += (names.empty() ? "" : ", ") + std::string(member.name);
+        return std::unexpected("expected an array of " + count + " elements (" + names + "), found " +
+                               std::to_string(value.size()));
+    }
+    for (const auto& element : value) found.push_back(&element);
+    return found;
 }
 
 }  // namespace clients::json_form

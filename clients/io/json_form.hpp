@@ -1,13 +1,17 @@
 // The one JSON text form written into other programs' files (two-space pretty form, keys
 // ascending, UTF-8 unescaped, no final newline) and the lenient reader of such files:
-// whole-line "//" comments tolerated, anything unreadable read as an empty object.
+// whole-line "//" comments tolerated, anything unreadable read as an empty object. Also
+// the reading of a record the page may send either as an object or as an array.
 #pragma once
 
+#include <expected>
 #include <filesystem>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace clients::json_form {
 
@@ -30,5 +34,19 @@ namespace clients::json_form {
 // parse_lenient, and a value that is not an object is replaced by `when_missing`.
 [[nodiscard]] nlohmann::json read_object_file(const std::filesystem::path& path,
                                               const nlohmann::json& when_missing = nlohmann::json::object());
+
+// One member of a record: its name in the object form; its place in the array form is
+// its place in the list.
+struct RecordMember {
+    std::string_view name;
+    bool required = true;
+};
+
+// The members of a record given as an object (found by name, unknown ones ignored; a
+// missing optional member is nullptr) or as an array of exactly as many elements, in
+// order. Errors: "missing field `NAME`", "expected an array of N elements (A, B), found
+// M", "expected an object or an array of N elements, found TYPE".
+[[nodiscard]] std::expected<std::vector<const nlohmann::json*>, std::string> record_members(
+    const nlohmann::json& value, std::initializer_list<RecordMember> members);
 
 }  // namespace clients::json_form
