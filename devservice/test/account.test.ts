@@ -1,15 +1,9 @@
 // Registration, login, the user record and the 401 rules, against the real service.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { DEMO, start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { DEMO, useService } from "./support/service.ts";
 
-let service: RunningService;
-before(async () => {
-  service = await start();
-});
-after(async () => {
-  await service.stop();
-});
+const service = useService();
 
 describe("login", () => {
   test("the demo account signs in with its e-mail trimmed and any case", async () => {

@@ -1,21 +1,13 @@
 // Notifications, the heartbeat, the portal configuration with the pages it points at, and the
 // version check with its download.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { useService } from "./support/service.ts";
 
-let service: RunningService;
-let token: string;
-before(async () => {
-  service = await start({ args: ["--latest-version", "v1.0.27"] });
-  token = await service.login();
-});
-after(async () => {
-  await service.stop();
-});
+const service = useService({ args: ["--latest-version", "v1.0.27"] });
 
-const notifications = async (withToken = token) => (await service.api("/api/v1/client/notifications", { token: withToken })).body.data;
-const mark = (body: unknown, withToken = token) => service.api("/api/v1/client/notifications", { body, token: withToken });
+const notifications = async (withToken = service.token) => (await service.api("/api/v1/client/notifications", { token: withToken })).body.data;
+const mark = (body: unknown, withToken = service.token) => service.api("/api/v1/client/notifications", { body, token: withToken });
 
 describe("notifications", () => {
   test("five announcements, newest first, exactly one popup, all unread at first", async () => {
@@ -128,7 +120,7 @@ describe("version check", () => {
 });
 
 test("the heartbeat answers signed in and signed out", async () => {
-  for (const credentials of [{ token }, {}]) {
+  for (const credentials of [{ token: service.token }, {}]) {
     const reply = await service.api("/api/v1/client/heartbeat", { method: "POST", headers: { "X-Client-Version": "DesktopClient-v1.0" }, ...credentials });
     assert.deepEqual([reply.status, reply.body], [200, { code: 0, message: "pong", data: null }]);
   }

@@ -1,18 +1,10 @@
 // What every endpoint shares: the envelope, bearer tokens and the 401 rules, CORS for the page's
 // origins, and envelope errors for unknown paths and unreadable bodies.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { useService } from "./support/service.ts";
 
-let service: RunningService;
-let token: string;
-before(async () => {
-  service = await start();
-  token = await service.login();
-});
-after(async () => {
-  await service.stop();
-});
+const service = useService();
 
 // [method, path, body] of every endpoint that needs a signed-in account.
 const PROTECTED: [string, string, unknown][] = [
@@ -42,7 +34,7 @@ const PUBLIC: [string, string, unknown][] = [
 describe("401 rules", () => {
   for (const [method, path, body] of PROTECTED) {
     test(`${method} ${path} needs a valid token`, async () => {
-      for (const credentials of [{}, { token: "not-a-token" }, { headers: { Authorization: `Basic ${token}` } }]) {
+      for (const credentials of [{}, { token: "not-a-token" }, { headers: { Authorization: `Basic ${service.token}` } }]) {
         const reply = await service.api(path, { method, body, ...credentials });
         assert.equal(reply.status, 401, JSON.stringify(credentials));
         assert.deepEqual(reply.body, { code: 401, message: "登录会话已过期，请重新登录", data: null });
@@ -52,7 +44,7 @@ describe("401 rules", () => {
 
   for (const [method, path, body] of PUBLIC) {
     test(`${method} ${path} answers without a token and with a bad one`, async () => {
-      for (const credentials of [{}, { token: "not-a-token" }, { token }]) {
+      for (const credentials of [{}, { token: "not-a-token" }, { token: service.token }]) {
         const reply = await service.api(path, { method, body, ...credentials });
         assert.equal(reply.status, 200);
         assert.equal(reply.body.code, 0);
@@ -63,7 +55,7 @@ describe("401 rules", () => {
   }
 
   test("the scheme name is case-insensitive", async () => {
-    const reply = await service.api("/api/v1/user/me", { headers: { Authorization: `bearer ${token}` } });
+    const reply = await service.api("/api/v1/user/me", { headers: { Authorization: `bearer ${service.token}` } });
     assert.equal(reply.status, 200);
   });
 });
@@ -93,7 +85,7 @@ describe("CORS", () => {
   }
 
   test("an actual request from the page's origin carries the header", async () => {
-    const reply = await service.api("/api/v1/user/me", { token, headers: { Origin: "http://127.0.0.1:4173" } });
+    const reply = await service.api("/api/v1/user/me", { token: service.token, headers: { Origin: "http://127.0.0.1:4173" } });
     assert.equal(reply.headers.get("access-control-allow-origin"), "http://127.0.0.1:4173");
     assert.equal(reply.body.code, 0);
   });
@@ -101,7 +93,7 @@ describe("CORS", () => {
 
 describe("errors", () => {
   test("an unknown path answers the envelope with 404", async () => {
-    const reply = await service.api("/api/v1/nothing-here", { token });
+    const reply = await service.api("/api/v1/nothing-here", { token: service.token });
     assert.equal(reply.status, 404);
     assert.deepEqual(reply.body, { code: 404, message: "接口不存在", data: null });
   });
@@ -113,7 +105,7 @@ describe("errors", () => {
   });
 
   test("a JSON content type with an empty body is an empty object", async () => {
-    const reply = await service.api("/api/v1/client/heartbeat", { method: "POST", token, headers: { "X-Client-Version": "DesktopClient-v1.0" } });
+    const reply = await service.api("/api/v1/client/heartbeat", { method: "POST", token: service.token, headers: { "X-Client-Version": "DesktopClient-v1.0" } });
     assert.deepEqual(reply.body, { code: 0, message: "pong", data: null });
     const login = await service.api("/api/v1/auth/login", { method: "POST" });
     assert.equal(login.body.message, "请输入您的电子邮箱地址");

@@ -1,23 +1,15 @@
 // The demo account's subscriptions and what can be done with them: buying, key reset, quota
 // refill and renewal, each with its money and order trail.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { useService } from "./support/service.ts";
 
-let service: RunningService;
-let token: string;
-before(async () => {
-  service = await start();
-  token = await service.login();
-});
-after(async () => {
-  await service.stop();
-});
+const service = useService();
 
-const subscriptions = async (withToken = token) => (await service.api<any[]>("/api/v1/user/subscriptions", { token: withToken })).body.data;
+const subscriptions = async (withToken = service.token) => (await service.api<any[]>("/api/v1/user/subscriptions", { token: withToken })).body.data;
 const byPlan = async (planId: string) => (await subscriptions()).find((record) => record.plan_id === planId);
-const balance = async (withToken = token) => (await service.api("/api/v1/user/me", { token: withToken })).body.data.balance as number;
-const post = (path: string, body: unknown, withToken = token) => service.api(path, { body, token: withToken });
+const balance = async (withToken = service.token) => (await service.api("/api/v1/user/me", { token: withToken })).body.data.balance as number;
+const post = (path: string, body: unknown, withToken = service.token) => service.api(path, { body, token: withToken });
 
 describe("listing", () => {
   test("the demo account holds a month, week, day, image and an expired plan", async () => {
@@ -80,7 +72,7 @@ describe("buying with the wallet", () => {
     assert.equal(fresh.length, 2);
     const newest = fresh.find((record) => record.subscription_id === reply.body.data.subscription.subscription_id);
     assert.equal(newest.remaining_percent, 100, "a new plan has no traffic");
-    const orders = (await service.api("/api/v1/user/transactions?orderType=BALANCE_SUBSCRIBE", { token })).body.data.transactions;
+    const orders = (await service.api("/api/v1/user/transactions?orderType=BALANCE_SUBSCRIBE", { token: service.token })).body.data.transactions;
     assert.equal(orders[0].title, "订购 极速畅享日卡");
     assert.equal(orders[0].actual_paid_usd, 2);
   });
@@ -134,7 +126,7 @@ describe("quota refill", () => {
     const after = await byPlan("plan_std_4h");
     assert.equal(after.remaining_percent, 100);
     assert.equal(after.consumed_usd, 0);
-    const orders = (await service.api("/api/v1/user/transactions?orderType=QUOTA_RESET", { token })).body.data.transactions;
+    const orders = (await service.api("/api/v1/user/transactions?orderType=QUOTA_RESET", { token: service.token })).body.data.transactions;
     assert.equal(orders[0].actual_paid_usd, reply.body.data.charged_usd);
   });
 

@@ -1,23 +1,16 @@
 // Analytics and the request log of the demo account's (simulated) traffic, and of an account
 // without any.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { useService } from "./support/service.ts";
 
-let service: RunningService;
-let token: string;
 let emptyToken: string;
-before(async () => {
-  service = await start();
-  token = await service.login();
-  emptyToken = (await service.api("/api/v1/auth/register", { body: { email: "quiet@example.com", password: "quiet-pass" } })).body.data.token;
-});
-after(async () => {
-  await service.stop();
+const service = useService({}, async (started) => {
+  emptyToken = (await started.api("/api/v1/auth/register", { body: { email: "quiet@example.com", password: "quiet-pass" } })).body.data.token;
 });
 
-const analytics = (query: string, withToken = token) => service.api(`/api/v1/user/analytics${query}`, { token: withToken });
-const requests = (query: string, withToken = token) => service.api(`/api/v1/user/requests${query}`, { token: withToken });
+const analytics = (query: string, withToken = service.token) => service.api(`/api/v1/user/analytics${query}`, { token: withToken });
+const requests = (query: string, withToken = service.token) => service.api(`/api/v1/user/requests${query}`, { token: withToken });
 
 describe("analytics", () => {
   test("key figures add up, and longer ranges hold more", async () => {

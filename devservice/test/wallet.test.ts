@@ -1,30 +1,22 @@
 // Redeeming codes, the order history with its filters, and exchange rates.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { start, type RunningService } from "./support/service.ts";
+import { describe, test } from "node:test";
+import { useService } from "./support/service.ts";
 
-let service: RunningService;
-let token: string;
-before(async () => {
-  service = await start();
-  token = await service.login();
-});
-after(async () => {
-  await service.stop();
-});
+const service = useService();
 
-const redeem = (code: unknown, withToken = token) => service.api("/api/v1/user/redeem", { body: { code }, token: withToken });
-const orders = async (query = "") => (await service.api(`/api/v1/user/transactions${query}`, { token })).body;
+const redeem = (code: unknown, withToken = service.token) => service.api("/api/v1/user/redeem", { body: { code }, token: withToken });
+const orders = async (query = "") => (await service.api(`/api/v1/user/transactions${query}`, { token: service.token })).body;
 
 describe("redeeming codes", () => {
   test("a wallet code adds its face value once", async () => {
-    const before = (await service.api("/api/v1/user/me", { token })).body.data.balance;
+    const before = (await service.api("/api/v1/user/me", { token: service.token })).body.data.balance;
     const reply = await redeem(" zvusd10demo00001 ");
     assert.equal(reply.status, 200);
     assert.equal(reply.body.data.type, "BALANCE");
     assert.equal(reply.body.data.face_value_usd, 10);
     assert.equal(reply.body.data.new_balance, Math.round((before + 10) * 100) / 100);
-    assert.equal((await service.api("/api/v1/user/me", { token })).body.data.balance, reply.body.data.new_balance);
+    assert.equal((await service.api("/api/v1/user/me", { token: service.token })).body.data.balance, reply.body.data.new_balance);
     const [latest] = (await orders("?orderType=REDEEM_BALANCE")).data.transactions;
     assert.equal(latest.voucher_code, "ZVUSD10DEMO00001");
     assert.equal(latest.nominal_amount_usd, 10);
@@ -110,7 +102,7 @@ describe("order history", () => {
   ];
   for (const [query, message] of refused) {
     test(`refuses ${query}`, async () => {
-      const reply = await service.api(`/api/v1/user/transactions${query}`, { token });
+      const reply = await service.api(`/api/v1/user/transactions${query}`, { token: service.token });
       assert.deepEqual([reply.status, reply.body.message], [400, message]);
     });
   }

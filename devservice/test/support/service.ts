@@ -4,6 +4,7 @@ import { spawn, type ChildProcess } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 const PACKAGE_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -123,4 +124,43 @@ export async function start(options: StartOptions = {}): Promise<RunningService>
   const result = await launch(options);
   if (!result.ok) throw new Error(`devservice did not start (status ${result.status}): ${result.stderr}`);
   return result.service;
+}
+
+// The service of one test file: started before its tests (the demo account signed in,
+// then `whenStarted` run for the file's own set-up), stopped after them. Its members may
+// be used only inside tests and hooks.
+export interface ServiceUnderTest {
+  readonly origin: string;
+  readonly token: string; // the demo account's
+  api: RunningService["api"];
+  login: RunningService["login"];
+}
+
+export function useService(options: StartOptions = {}, whenStarted?: (service: ServiceUnderTest) => Promise<void>): ServiceUnderTest {
+  let running: RunningService | undefined;
+  let token: string | undefined;
+  before(async () => {
+    running = await start(options);
+    token = await running.login();
+    await whenStarted?.(handle);
+  });
+  after(async () => {
+    await running?.stop();
+  });
+  const current = (): RunningService => {
+    if (!running) throw new Error("the service is used outside of a test");
+    return running;
+  };
+  const handle: ServiceUnderTest = {
+    get origin() {
+      return current().origin;
+    },
+    get token() {
+      if (token === undefined) throw new Error("the service is used outside of a test");
+      return token;
+    },
+    api: (pathAndQuery, options) => current().api(pathAndQuery, options),
+    login: (email, password) => current().login(email, password),
+  };
+  return handle;
 }
