@@ -14,17 +14,13 @@ namespace fs = std::filesystem;
 using clients::InjectedModelItem;
 using clients::injector_agents::StepList;
 using nlohmann::json;
+using testing_support::expect_steps;
 using testing_support::InjectionHome;
 using testing_support::permission_bits;
 using testing_support::read_file;
 using testing_support::write_file;
 
 const std::vector<InjectedModelItem> kPlan = {{"b-model", "B Model"}, {"a-model", std::nullopt}};
-
-StepList expect_steps(const std::expected<StepList, std::string>& result) {
-    EXPECT_TRUE(result) << (result ? "" : result.error());
-    return result ? *result : StepList{};
-}
 
 json read_json(const fs::path& path) { return json::parse(read_file(path)); }
 
@@ -86,16 +82,6 @@ TEST(OpenCodeInjection, FirstRunOnACleanMachine) {
                                  "models": ["b-model", "a-model"], "name": "Zarvo AI"}}
     })"));
     for (const auto& file : home.files()) EXPECT_EQ(permission_bits(home / file), 0600u) << file;
-}
-
-TEST(OpenCodeInjection, SecondIdenticalRunStillReportsFourLinesAndWritesNothing) {
-    InjectionHome home;
-    expect_steps(run_opencode());
-    const auto files = home.files();
-    const auto times = home.times();
-    EXPECT_EQ(expect_steps(run_opencode()), kOpenCodeSteps);
-    EXPECT_EQ(home.files(), files);
-    EXPECT_EQ(home.times(), times);
 }
 
 TEST(OpenCodeInjection, CredentialTargets) {
@@ -259,17 +245,6 @@ TEST(HermesInjection, WithoutLocalAppDataTheHomeAppDataFolderIsUsed) {
     EXPECT_EQ(read_json(home / "AppData/Local/Hermes/config.json")["model"], "b-model");
 }
 
-TEST(HermesInjection, RepeatedRunChangesNothingAndReturnsTheSameLines) {
-    InjectionHome home;
-    write_file(home / ".hermes/config.json", "{}");
-    auto first = expect_steps(run_hermes());
-    const auto files = home.files();
-    const auto times = home.times();
-    EXPECT_EQ(expect_steps(run_hermes()), first);
-    EXPECT_EQ(home.files(), files);
-    EXPECT_EQ(home.times(), times);
-}
-
 TEST(HermesInjection, UnwritableFileIsReportedNotListedAsDone) {
     InjectionHome home;
     fs::create_directories(home / ".hermes/config.yaml");  // a folder where the file should be
@@ -346,16 +321,6 @@ TEST(ClawBotInjection, FirstRunOnACleanMachine) {
     EXPECT_NE(text.find("\"contextWindow\": 200000,\n            \"id\": \"b-model\",\n            \"name\""),
               std::string::npos);
     EXPECT_EQ(permission_bits(path), 0600u);
-}
-
-TEST(ClawBotInjection, SecondRunWritesNothing) {
-    InjectionHome home;
-    auto first = expect_steps(run_clawbot());
-    const auto files = home.files();
-    const auto times = home.times();
-    EXPECT_EQ(expect_steps(run_clawbot()), first);
-    EXPECT_EQ(home.files(), files);
-    EXPECT_EQ(home.times(), times);
 }
 
 TEST(ClawBotInjection, ForeignMembersSurvive) {

@@ -3,6 +3,8 @@
 #include "clients/injector.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 
 #include "clients/io/json_form.hpp"
@@ -16,17 +18,13 @@ namespace fs = std::filesystem;
 using clients::InjectedModelItem;
 using clients::injector::StepList;
 using nlohmann::json;
+using testing_support::expect_steps;
 using testing_support::InjectionHome;
 using testing_support::permission_bits;
 using testing_support::read_file;
 using testing_support::write_file;
 
 const std::vector<InjectedModelItem> kPlan = {{"gpt-6-sol", "GPT-6 Sol"}, {"b-model", std::nullopt}};
-
-StepList expect_steps(const std::expected<StepList, std::string>& result) {
-    EXPECT_TRUE(result) << (result ? "" : result.error());
-    return result ? *result : StepList{};
-}
 
 // ---- Entry ----
 
@@ -90,6 +88,61 @@ TEST(InjectionEntry, MixedPlanInjectsOnlyTextModelsInOrder) {
     ASSERT_EQ(models.size(), 2u);
     EXPECT_EQ(models[0]["id"], "z-text");
     EXPECT_EQ(models[1]["id"], "imagine-pro");
+}
+
+// Each injector run twice with the same values: the second run rewrites no file (no new
+// file, no ".bak" copy, no changed time) and reports what it found.
+TEST(InjectionEntry, SecondIdenticalRunChangesNothing) {
+    struct Case {
+        std::string client;
+        std::vector<std::string> seeded;  // files present before the first run, as "{}"
+        bool same_lines_as_first;
+        std::function<StepList(const fs::path& home)> second_lines;
+    };
+    const std::vector<Case> cases = {
+        {"codex", {}, false,
+         [](const fs::path&) {
+             return StepList{"无变化，跳过 Codex 专属模型目录: zarvo_ai-model-catalog.json",
+                             "无变化，跳过 Codex config.toml 供应商 [zarvo_ai] (Zarvo AI) 与 API 模式",
+                             "Codex auth.json 凭据无变化，跳过"};
+         }},
+        {"opencode", {}, true,
+         [](const fs::path&) {
+             return StepList{"已写入专属 Zarvo AI 凭据并清洗 OAuth 缓存",
+                             "已注册 Zarvo AI 专属供应商及套餐动态模型列表 (2 个) -> https://gw.example/v1",
+                             "已注入 Prompt Cache 亲和锁定标头: opencode-sess-sk-abcdefghijklm",
+                             "默认主模型已配置为 zarvo_ai/gpt-6-sol"};
+         }},
+        {"hermes", {".hermes/config.json"}, true,
+         [](const fs::path& home) {
+             const std::string done = " 配置文件 (Zarvo AI 供应商，模型 gpt-6-sol): ";
+             return StepList{"已更新 Hermes YAML" + done + (home / ".hermes/config.yaml").string(),
+                             "已更新 Hermes JSON" + done + (home / ".hermes/config.json").string()};
+         }},
+        {"clawbot", {}, true,
+         [](const fs::path& home) {
+             return StepList{"已配置 ClawBot 专属供应商 [zarvo_ai] (Zarvo AI) -> https://gw.example/v1",
+                             "默认智能体模型已绑定为 zarvo_ai/gpt-6-sol",
+                             "配置文件已保存至: " + (home / ".openclaw/openclaw.json").string()};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        InjectionHome home;
+        for (const auto& file : c.seeded) write_file(home / file, "{}");
+        auto run = [&] {
+            return expect_steps(clients::injector::inject_client_configuration(
+                c.client, "https://gw.example/v1", "sk-abcdefghijklmnopqrst", "zarvo-ai", "Zarvo AI", kPlan));
+        };
+        const StepList first = run();
+        const auto files = home.files();
+        const auto times = home.times();
+        const StepList second = run();
+        EXPECT_EQ(second, c.second_lines(home.path()));
+        if (c.same_lines_as_first) EXPECT_EQ(second, first);
+        EXPECT_EQ(home.files(), files) << "no .bak copies";
+        EXPECT_EQ(home.times(), times);
+    }
 }
 
 // ---- Codex ----
@@ -193,19 +246,6 @@ TEST(CodexInjection, FirstRunWritesTheThreeFiles) {
     EXPECT_EQ(permission_bits(home / ".codex/auth.json"), 0600u);
     EXPECT_EQ(permission_bits(home / ".codex/config.toml"), 0600u);
     EXPECT_EQ(permission_bits(home / ".codex/zarvo_ai-model-catalog.json"), 0644u);
-}
-
-TEST(CodexInjection, SecondIdenticalRunChangesNothing) {
-    InjectionHome home;
-    expect_steps(run_codex());
-    const auto files = home.files();
-    const auto times = home.times();
-    EXPECT_EQ(expect_steps(run_codex()),
-              (StepList{"无变化，跳过 Codex 专属模型目录: zarvo_ai-model-catalog.json",
-                        "无变化，跳过 Codex config.toml 供应商 [zarvo_ai] (Zarvo AI) 与 API 模式",
-                        "Codex auth.json 凭据无变化，跳过"}));
-    EXPECT_EQ(home.files(), files) << "no .bak copies";
-    EXPECT_EQ(home.times(), times);
 }
 
 TEST(CodexInjection, ForeignKeysAndTablesSurviveAndStaleProvidersGo) {

@@ -1,8 +1,12 @@
 // A throw-away home for injection tests: HOME points at it (LOCALAPPDATA unset) for the
-// scope, with small helpers to look at what the injectors left there.
+// scope, with small helpers to look at what the injectors left there and at the lines an
+// injection reports.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +51,13 @@ inline unsigned permission_bits(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return 0;
     return info.st_mode & 07777;
+}
+
+// The report lines of an injection that must succeed; a failure is recorded with its
+// message and gives no lines.
+inline std::vector<std::string> expect_steps(const std::expected<std::vector<std::string>, std::string>& result) {
+    EXPECT_TRUE(result) << (result ? "" : result.error());
+    return result ? *result : std::vector<std::string>{};
 }
 
 }  // namespace testing_support

@@ -123,30 +123,37 @@ std::vector<std::vector<std::string>> FakeTools::calls(const std::string& name) 
 
 std::string FakeTools::path_variable() const { return dir_.string() + ":/usr/local/bin:/usr/bin:/bin"; }
 
-ProcessResult run_program(const std::vector<std::string>& argv,
-                          const std::map<std::string, std::optional<std::string>>& env, const std::string& input) {
+std::vector<std::string> environment_with(const EnvChanges& changes) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
         auto eq = entry.find('=');
         if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    for (const auto& [key, value] : env) {
+    for (const auto& [key, value] : changes) {
         if (value) {
             merged[key] = *value;
         } else {
             merged.erase(key);
         }
     }
-    std::vector<std::string> env_strings;
-    for (const auto& [key, value] : merged) env_strings.push_back(key + "=" + value);
-    std::vector<char*> env_ptrs;
-    for (auto& s : env_strings) env_ptrs.push_back(s.data());
-    env_ptrs.push_back(nullptr);
+    std::vector<std::string> entries;
+    for (const auto& [key, value] : merged) entries.push_back(key + "=" + value);
+    return entries;
+}
+
+std::vector<char*> exec_vector(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+ProcessResult run_program(const std::vector<std::string>& argv, const EnvChanges& env, const std::string& input) {
+    std::vector<std::string> env_strings = environment_with(env);
+    std::vector<char*> env_ptrs = exec_vector(env_strings);
     std::vector<std::string> argv_copy = argv;
-    std::vector<char*> argv_ptrs;
-    for (auto& s : argv_copy) argv_ptrs.push_back(s.data());
-    argv_ptrs.push_back(nullptr);
+    std::vector<char*> argv_ptrs = exec_vector(argv_copy);
 
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC)) {

@@ -65,10 +65,19 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs argv with the current environment plus `env` (a value of nullopt removes a
-// variable), feeding `input` on standard input.
-[[nodiscard]] ProcessResult run_program(const std::vector<std::string>& argv,
-                                        const std::map<std::string, std::optional<std::string>>& env = {},
+// Changes to the environment of a child: a value of nullopt removes the variable.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// The current environment with `changes` applied, as "NAME=value" entries.
+[[nodiscard]] std::vector<std::string> environment_with(const EnvChanges& changes);
+
+// Pointers to the texts followed by the closing null pointer, as exec wants its argument
+// and environment vectors; valid while `texts` lives unchanged.
+[[nodiscard]] std::vector<char*> exec_vector(std::vector<std::string>& texts);
+
+// Runs argv with the current environment changed by `env`, feeding `input` on standard
+// input.
+[[nodiscard]] ProcessResult run_program(const std::vector<std::string>& argv, const EnvChanges& env = {},
                                         const std::string& input = "");
 
 // The program under test.
@@ -82,7 +91,7 @@ public:
     [[nodiscard]] const fs::path& home() const { return home_.path(); }
     [[nodiscard]] FakeTools& tools() { return tools_; }
     // Extra variables for every run (e.g. LOCALAPPDATA).
-    std::map<std::string, std::optional<std::string>> env;
+    EnvChanges env;
     [[nodiscard]] ProcessResult invoke(const std::string& command, const std::optional<std::string>& args = {},
                                        const std::string& input = "");
 

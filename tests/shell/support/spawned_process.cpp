@@ -14,34 +14,14 @@
 #include <cstring>
 #include <utility>
 
-extern char** environ;
-
 namespace shell_testing {
 
 std::expected<SpawnedProcess, std::string> SpawnedProcess::start(const std::vector<std::string>& argv, const Env& env,
                                                                  const SpawnOptions& options) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : env) {
-        if (value) {
-            merged[name] = *value;
-        } else {
-            merged.erase(name);
-        }
-    }
-    std::vector<std::string> env_text;
-    for (const auto& [name, value] : merged) env_text.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : env_text) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env_text = testing_support::environment_with(env);
+    std::vector<char*> envp = testing_support::exec_vector(env_text);
     std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
+    std::vector<char*> argp = testing_support::exec_vector(args);
 
     int out_pipe[2] = {-1, -1};
     if (options.pipe_stdout && pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(std::strerror(errno));

@@ -13,10 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_support.hpp"
+
 namespace shell_testing {
 
 namespace fs = std::filesystem;
-using Env = std::map<std::string, std::optional<std::string>>;
+using Env = testing_support::EnvChanges;
 using namespace std::chrono_literals;
 
 struct SpawnOptions {
