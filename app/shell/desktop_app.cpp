@@ -27,6 +27,7 @@
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/tray.hpp"
+#include "app/shell/glib_handles.hpp"
 
 namespace shell {
 namespace {
@@ -91,7 +92,8 @@ int run(const ShellOptions& options) {
     //    listener and the dispatcher are prepared here, before the page can call in.
     auto secret = make_session_secret();
     if (!secret) fail_run(secret.error());
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GMainLoopHandle owned_loop(g_main_loop_new(nullptr, FALSE));
+    GMainLoop* loop = owned_loop.get();
     TaskPool pool(kTaskWorkers);
 
     // 3. The embedded page and icons, on the start-up thread.
@@ -106,8 +108,8 @@ int run(const ShellOptions& options) {
     // The application's default window icon (the tray uses it too).
     GList* icon_list = nullptr;
     for (const auto& icon : materials.icons) icon_list = g_list_append(icon_list, icon.get());
-    if (icon_list != nullptr) gtk_window_set_default_icon_list(icon_list);
-    g_list_free(icon_list);
+    const GListHandle icons(icon_list);
+    if (icons) gtk_window_set_default_icon_list(icons.get());
 
     // 4. The main window (its close request only hides it), the bridge and the page.
     auto window = std::make_unique<MainWindow>([loop] { g_main_loop_quit(loop); });
@@ -140,7 +142,7 @@ int run(const ShellOptions& options) {
     g_source_remove(on_int);
     tray.reset();
     window.reset();
-    g_main_loop_unref(loop);
+    owned_loop.reset();
     if (pool.busy()) {
         // A download still running must not keep the program alive after quit.
         std::fflush(nullptr);

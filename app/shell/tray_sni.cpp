@@ -112,11 +112,11 @@ GVariant* pixmaps_of(const std::vector<GdkPixbuf*>& icons) {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
     for (GdkPixbuf* icon : icons) {
-        GdkPixbuf* rgba = gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0);
-        const int width = gdk_pixbuf_get_width(rgba);
-        const int height = gdk_pixbuf_get_height(rgba);
-        const int stride = gdk_pixbuf_get_rowstride(rgba);
-        const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+        const GObjectHandle<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0));
+        const int width = gdk_pixbuf_get_width(rgba.get());
+        const int height = gdk_pixbuf_get_height(rgba.get());
+        const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+        const guchar* pixels = gdk_pixbuf_read_pixels(rgba.get());
         std::string argb(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
         size_t out = 0;
         for (int y = 0; y < height; ++y) {
@@ -129,7 +129,6 @@ GVariant* pixmaps_of(const std::vector<GdkPixbuf*>& icons) {
                 argb[out++] = static_cast<char>(px[2]);
             }
         }
-        g_object_unref(rgba);
         GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
         g_variant_builder_add(&list, "(ii@ay)", width, height, bytes);
     }
@@ -301,47 +300,45 @@ void SniTray::on_menu_call(GDBusConnection*, const gchar*, const gchar*, const g
     if (name == "GetLayout") {
         gint32 parent = 0;
         gint32 depth = -1;
-        GVariant* names = nullptr;
-        g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+        GVariant* names_out = nullptr;
+        g_variant_get(parameters, "(ii@as)", &parent, &depth, &names_out);
+        const GVariantHandle names(names_out);
         if (!is_menu_node(parent)) {
-            g_variant_unref(names);
             return_invalid(invocation, "no menu item " + std::to_string(parent));
             return;
         }
-        GVariant* layout = node_layout(parent, depth, names);
-        g_variant_unref(names);
+        GVariant* layout = node_layout(parent, depth, names.get());
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", kMenuRevision, layout));
     } else if (name == "GetGroupProperties") {
-        GVariant* ids = nullptr;
-        GVariant* names = nullptr;
-        g_variant_get(parameters, "(@ai@as)", &ids, &names);
+        GVariant* ids_out = nullptr;
+        GVariant* names_out = nullptr;
+        g_variant_get(parameters, "(@ai@as)", &ids_out, &names_out);
+        const GVariantHandle ids(ids_out);
+        const GVariantHandle names(names_out);
         GVariantBuilder result;
         g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
-        const gsize count = g_variant_n_children(ids);
+        const gsize count = g_variant_n_children(ids.get());
         for (int id = 0; id <= kEntryCount; ++id) {
             bool asked = count == 0;
             for (gsize i = 0; i < count && !asked; ++i) {
                 gint32 candidate = 0;
-                g_variant_get_child(ids, i, "i", &candidate);
+                g_variant_get_child(ids.get(), i, "i", &candidate);
                 asked = candidate == id;
             }
-            if (asked) g_variant_builder_add(&result, "(i@a{sv})", id, node_properties(id, names));
+            if (asked) g_variant_builder_add(&result, "(i@a{sv})", id, node_properties(id, names.get()));
         }
-        g_variant_unref(ids);
-        g_variant_unref(names);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &result));
     } else if (name == "GetProperty") {
         gint32 id = 0;
         const char* property = nullptr;
         g_variant_get(parameters, "(i&s)", &id, &property);
         GVariantHandle properties(is_menu_node(id) ? g_variant_ref_sink(node_properties(id, nullptr)) : nullptr);
-        GVariant* value = properties ? g_variant_lookup_value(properties.get(), property, nullptr) : nullptr;
-        if (value == nullptr) {
+        const GVariantHandle value(properties ? g_variant_lookup_value(properties.get(), property, nullptr) : nullptr);
+        if (!value) {
             return_invalid(invocation, "no property " + std::string(property) + " on menu item " + std::to_string(id));
             return;
         }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(@v)", g_variant_new_variant(value)));
-        g_variant_unref(value);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(@v)", g_variant_new_variant(value.get())));
     } else if (name == "Event") {
         gint32 id = 0;
         const char* event = nullptr;
@@ -351,38 +348,38 @@ void SniTray::on_menu_call(GDBusConnection*, const gchar*, const gchar*, const g
         g_dbus_method_invocation_return_value(invocation, nullptr);
         if (clicked) self->menu_.chosen(entry);
     } else if (name == "EventGroup") {
-        GVariantIter* events = nullptr;
-        g_variant_get(parameters, "(a(isvu))", &events);
+        GVariantIter* events_out = nullptr;
+        g_variant_get(parameters, "(a(isvu))", &events_out);
+        const GVariantIterHandle events(events_out);
         GVariantBuilder errors;
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
         std::vector<std::string> chosen;
         gint32 id = 0;
         const char* event = nullptr;
-        while (g_variant_iter_loop(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
+        while (g_variant_iter_loop(events.get(), "(i&svu)", &id, &event, nullptr, nullptr)) {
             if (!is_entry(id)) {
                 g_variant_builder_add(&errors, "i", id);
             } else if (g_strcmp0(event, "clicked") == 0) {
                 chosen.push_back(text(identity::kTrayMenu[static_cast<size_t>(id - 1)].id));
             }
         }
-        g_variant_iter_free(events);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
         for (const auto& entry : chosen) self->menu_.chosen(entry);
     } else if (name == "AboutToShow") {
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
     } else if (name == "AboutToShowGroup") {
-        GVariant* ids = nullptr;
-        g_variant_get(parameters, "(@ai)", &ids);
+        GVariant* ids_out = nullptr;
+        g_variant_get(parameters, "(@ai)", &ids_out);
+        const GVariantHandle ids(ids_out);
         GVariantBuilder updates;
         GVariantBuilder errors;
         g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        for (gsize i = 0; i < g_variant_n_children(ids); ++i) {
+        for (gsize i = 0; i < g_variant_n_children(ids.get()); ++i) {
             gint32 id = 0;
-            g_variant_get_child(ids, i, "i", &id);
+            g_variant_get_child(ids.get(), i, "i", &id);
             if (!is_menu_node(id)) g_variant_builder_add(&errors, "i", id);
         }
-        g_variant_unref(ids);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
     } else {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod", method);

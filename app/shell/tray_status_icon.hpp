@@ -23,7 +23,7 @@ private:
     static gboolean on_button_release(GObject*, GdkEventButton* event, gpointer self);
     static void on_popup_menu(GObject*, guint button, guint time, gpointer self);
 
-    GObject* icon_ = nullptr;  // GtkStatusIcon
+    GObjectHandle<GObject> icon_;  // GtkStatusIcon
     TrayMenu& menu_;
     std::function<void()> on_left_click_;
 };
