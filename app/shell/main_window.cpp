@@ -1,6 +1,8 @@
 // GTK 3 window setup and operations.
 #include "app/shell/main_window.hpp"
 
+#include <gdk/gdkx.h>
+
 #include "app/shell/app_identity.hpp"
 
 namespace shell {
@@ -34,6 +36,19 @@ MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
     gtk_window_set_titlebar(window_, hidden_titlebar);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    gtk_widget_add_events(GTK_WIDGET(window_), GDK_VISIBILITY_NOTIFY_MASK);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(window_, "visibility-notify-event", G_CALLBACK(on_visibility), this);
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    static_cast<MainWindow*>(data)->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return FALSE;
+}
+
+gboolean MainWindow::on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer data) {
+    static_cast<MainWindow*>(data)->covered_ = event->state != GDK_VISIBILITY_UNOBSCURED;
+    return FALSE;
 }
 
 void MainWindow::set_content(GtkWidget* content) {
@@ -47,11 +62,20 @@ MainWindow::~MainWindow() {
     if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
+guint32 MainWindow::activation_time() const {
+    // Asked over D-Bus (the tray item, a second start) there is no input event; the window
+    // manager takes a request without a time for focus stealing, so use the server's time.
+    const guint32 event_time = gtk_get_current_event_time();
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (event_time != GDK_CURRENT_TIME || surface == nullptr || !GDK_IS_X11_WINDOW(surface)) return event_time;
+    return gdk_x11_get_server_time(surface);
+}
+
 void MainWindow::present() {
     if (has_saved_position_) gtk_window_move(window_, saved_x_, saved_y_);
     gtk_widget_show(GTK_WIDGET(window_));
     gtk_window_deiconify(window_);
-    gtk_window_present_with_time(window_, gtk_get_current_event_time());
+    gtk_window_present_with_time(window_, activation_time());
 }
 
 void MainWindow::hide_window() {
@@ -64,8 +88,13 @@ void MainWindow::hide_window() {
 
 bool MainWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
 
+bool MainWindow::in_front_of_user() const {
+    if (!is_visible() || iconified_) return false;
+    return gtk_window_is_active(window_) != FALSE || !covered_;
+}
+
 void MainWindow::toggle_visibility() {
-    if (is_visible()) {
+    if (in_front_of_user()) {
         hide_window();
     } else {
         present();

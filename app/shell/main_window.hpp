@@ -29,7 +29,10 @@ public:
     void present();
     void hide_window();
     [[nodiscard]] bool is_visible() const;
-    // The tray's left click: hide when visible, else present.
+    // Whether the user can see and use the window now: shown, not minimized, and either
+    // focused or not covered by other windows. GTK counts a minimized window as visible.
+    [[nodiscard]] bool in_front_of_user() const;
+    // The tray's left click: hide when in front of the user, else present.
     void toggle_visibility();
 
     // From here on, requests to the window are refused: the event loop is ending.
@@ -44,10 +47,15 @@ public:
 
 private:
     std::expected<void, std::string> check_deliverable() const;
+    [[nodiscard]] guint32 activation_time() const;
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer self);
 
     GtkWindow* window_ = nullptr;
     std::function<void()> quit_;
     bool shutting_down_ = false;
+    bool iconified_ = false;
+    bool covered_ = false;  // at least partly obscured by other windows
     bool has_saved_position_ = false;
     int saved_x_ = 0;
     int saved_y_ = 0;
