@@ -1,6 +1,7 @@
-// Start-up, in order: the platform toolkit; the opener, the set-up step, the
-// window-event listener and the dispatcher; the embedded page and icons, materialised
-// on the start-up thread; then the window, the set-up step (menu and tray) and the loop.
+// Start-up, in order: the platform toolkit and the single-instance check (a later start
+// hands over to the running one and ends); the opener, the set-up step, the window-event
+// listener and the dispatcher; the embedded page and icons, materialised on the start-up
+// thread; then the window, the set-up step (menu and tray) and the loop.
 #include "app/shell/desktop_app.hpp"
 
 #include <glib-unix.h>
@@ -24,6 +25,7 @@
 #include "app/shell/page_bridge.hpp"
 #include "app/shell/page_view.hpp"
 #include "app/shell/session_secret.hpp"
+#include "app/shell/single_instance.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/tray.hpp"
@@ -87,6 +89,8 @@ int run(const ShellOptions& options) {
     g_set_prgname("zarvo-ai");
     const std::string application_name(identity::kProductName);
     g_set_application_name(application_name.c_str());
+    SingleInstance instance;
+    if (SingleInstance::claim(instance) == SingleInstance::Role::Forwarded) return 0;
 
     // 2. The opener needs no set-up (see system_opener); the set-up step, the window-event
     //    listener and the dispatcher are prepared here, before the page can call in.
@@ -118,6 +122,7 @@ int run(const ShellOptions& options) {
     PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());
+    instance.on_forwarded_start([&window] { window->present(); });
 
     // The set-up step: the menu and, when there is a default window icon, the tray icon.
     auto tray = std::make_unique<Tray>(std::move(materials.icons), TrayHandlers{
@@ -126,6 +131,7 @@ int run(const ShellOptions& options) {
             if (entry == "show") window->present();
             if (entry == "quit") window->request_exit();
         }});
+    window->set_tray_shown([&tray] { return tray && tray->is_shown(); });
 
     // A termination request from the system ends the program like the tray's quit.
     const guint on_term = g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
@@ -138,6 +144,7 @@ int run(const ShellOptions& options) {
     // The loop has ended: refuse further window requests, then take the window down so
     // that the web processes end cleanly and the page's storage is written out.
     window->mark_shutting_down();
+    instance.on_forwarded_start(nullptr);
     g_source_remove(on_term);
     g_source_remove(on_int);
     tray.reset();

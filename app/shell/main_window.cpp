@@ -9,8 +9,8 @@ namespace shell {
 namespace {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-    // A close request (the window manager's close, Alt+F4) only hides the window.
-    static_cast<MainWindow*>(self)->hide_window();
+    // A close request (the window manager's close, Alt+F4) never destroys the window.
+    static_cast<MainWindow*>(self)->close_request();
     return TRUE;
 }
 
@@ -42,8 +42,20 @@ MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
 }
 
 gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    static_cast<MainWindow*>(data)->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    auto* self = static_cast<MainWindow*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) self->minimize_pending_ = false;
+    self->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     return FALSE;
+}
+
+void MainWindow::close_request() {
+    if (!tray_shown_ || tray_shown_()) {
+        hide_window();
+        return;
+    }
+    // Hidden with no tray icon, the window could not be reached again.
+    minimize_pending_ = true;
+    gtk_window_iconify(window_);
 }
 
 gboolean MainWindow::on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer data) {
@@ -72,6 +84,7 @@ guint32 MainWindow::activation_time() const {
 }
 
 void MainWindow::present() {
+    minimize_pending_ = false;
     if (has_saved_position_) gtk_window_move(window_, saved_x_, saved_y_);
     gtk_widget_show(GTK_WIDGET(window_));
     gtk_window_deiconify(window_);
@@ -108,6 +121,7 @@ std::expected<void, std::string> MainWindow::check_deliverable() const {
 
 std::expected<void, std::string> MainWindow::minimize() {
     if (auto ok = check_deliverable(); !ok) return ok;
+    minimize_pending_ = true;
     gtk_window_iconify(window_);
     return {};
 }
@@ -124,13 +138,15 @@ std::expected<void, std::string> MainWindow::toggle_maximize() {
 
 std::expected<void, std::string> MainWindow::hide() {
     if (auto ok = check_deliverable(); !ok) return ok;
-    hide_window();
+    close_request();
     return {};
 }
 
 std::expected<void, std::string> MainWindow::start_drag() {
     if (auto ok = check_deliverable(); !ok) return ok;
-    if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return std::unexpected("the window is not shown, so it cannot be moved");
+    if (!gtk_widget_get_mapped(GTK_WIDGET(window_)) || iconified_ || minimize_pending_) {
+        return std::unexpected("the window is not shown, so it cannot be moved");
+    }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;

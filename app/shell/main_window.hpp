@@ -1,5 +1,6 @@
 // The one main window (label `main`): created from the fixed configuration, hidden (never
-// destroyed) on a close request, and controlled by the tray and the window commands.
+// destroyed) on a close request, or minimized while no tray icon could bring it back, and
+// controlled by the tray and the window commands.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -24,6 +25,12 @@ public:
 
     // Places the web view; the view's minimum size is the window's minimum.
     void set_content(GtkWidget* content);
+
+    // Asked on every close request: while it answers false (no tray icon is shown), the
+    // window is minimized instead of hidden, so that the user can still reach it.
+    void set_tray_shown(std::function<bool()> tray_shown) { tray_shown_ = std::move(tray_shown); }
+    // The close request of the window manager and of the page's close button.
+    void close_request();
 
     // Show, un-minimize and focus, in this order (the tray's and the menu's "show").
     void present();
@@ -53,9 +60,11 @@ private:
 
     GtkWindow* window_ = nullptr;
     std::function<void()> quit_;
+    std::function<bool()> tray_shown_;
     bool shutting_down_ = false;
     bool iconified_ = false;
-    bool covered_ = false;  // at least partly obscured by other windows
+    bool covered_ = false;          // at least partly obscured by other windows
+    bool minimize_pending_ = false;  // asked of the window manager, not yet reported
     bool has_saved_position_ = false;
     int saved_x_ = 0;
     int saved_y_ = 0;

@@ -27,6 +27,8 @@ StatusIconTray::StatusIconTray(GdkPixbuf* icon, TrayMenu& menu, std::function<vo
 
 StatusIconTray::~StatusIconTray() { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), FALSE); }
 
+bool StatusIconTray::is_embedded() const { return gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_.get())) != FALSE; }
+
 void StatusIconTray::set_visible(bool visible) { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), visible); }
 
 gboolean StatusIconTray::on_button_release(GObject*, GdkEventButton* event, gpointer data) {

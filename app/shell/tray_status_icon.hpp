@@ -18,6 +18,8 @@ public:
     StatusIconTray& operator=(const StatusIconTray&) = delete;
 
     void set_visible(bool visible);
+    // Whether a tray has taken the icon in.
+    [[nodiscard]] bool is_embedded() const;
 
 private:
     static gboolean on_button_release(GObject*, GdkEventButton* event, gpointer self);
