@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 using skill_package::kLegacySkillDirName;
 using skill_package::kSkillDirName;
 
-
 // Skills roots of each client, relative to the home directory, in the order they are
 // written and tested.
 struct SkillRoots {
@@ -60,112 +59,6 @@ bool remove_tree(const fs::path& path) {
     std::error_code error;
     fs::remove_all(path, error);
     return !error;
-}
-
-// ---- Codex configuration ----
-
-bool names_skill_package(const toml::node& element) {
-    const toml::table* entry = element.as_table();
-    if (entry == nullptr) return false;
-    const toml::node* path = entry->get("path");
-    if (path == nullptr || !path->is_string()) return false;
-    const std::string& text = path->as_string()->get();
-    return text.contains(kLegacySkillDirName) || text.contains(kSkillDirName);
-}
-
-// Finds or creates `key` in `parent` as the given kind; null when the key holds another kind.
-template <class Node>
-Node* child_of_kind(toml::table& parent, std::string_view key) {
-    if (!parent.contains(key)) parent.insert(key, Node{});
-    return parent.get(key)->as<Node>();
-}
-
-void mount_skill(toml::table& config, const std::string& skill_markdown_path) {
-    auto* skills = child_of_kind<toml::table>(config, "skills");
-    if (skills == nullptr) return;
-    auto* mounts = child_of_kind<toml::array>(*skills, "config");
-    if (mounts == nullptr) return;
-    for (auto& element : *mounts) {
-        if (names_skill_package(element)) {
-            element.as_table()->insert_or_assign("path", skill_markdown_path);
-            element.as_table()->insert_or_assign("enabled", true);
-            return;
-        }
-    }
-    mounts->push_back(toml::table{{"enabled", true}, {"path", skill_markdown_path}});
-}
-
-// The first model of the catalog file named by model_catalog_json that is no image model.
-std::optional<std::string> first_text_model_of_catalog(const toml::table& config) {
-    const toml::node* catalog = config.get("model_catalog_json");
-    if (catalog == nullptr || !catalog->is_string()) return std::nullopt;
-    auto text = atomic_file::read_whole_file(fs::path(catalog->as_string()->get()));
-    if (!text) return std::nullopt;
-    auto document = json_form::parse_strict(*text);
-    if (!document || !document->is_object()) return std::nullopt;
-    auto models = document->find("models");
-    if (models == document->end() || !models->is_array()) return std::nullopt;
-    for (const auto& model : *models) {
-        if (!model.is_object()) continue;
-        auto slug = model.find("slug");
-        if (slug != model.end() && slug->is_string() && !slug->get_ref<const std::string&>().contains("image")) {
-            return slug->get<std::string>();
-        }
-    }
-    return std::nullopt;
-}
-
-// An image model configured as Codex's chat model breaks every conversation; move it to
-// a text model, or drop it so Codex falls back to the provider's default.
-void guard_chat_model(toml::table& config, const std::optional<std::string>& default_text_model, Steps& steps) {
-    const toml::node* model = config.get("model");
-    if (model == nullptr || !model->is_string() || !model->as_string()->get().contains("image")) return;
-
-    std::optional<std::string> replacement;
-    if (default_text_model) {
-        std::string trimmed(trim(*default_text_model));
-        if (!trimmed.empty() && !trimmed.contains("image")) replacement = std::move(trimmed);
-    }
-    if (!replacement) replacement = first_text_model_of_catalog(config);
-
-    if (replacement) {
-        config.insert_or_assign("model", *replacement);
-        steps.push_back("已自动将 Codex 主对话模型校正为当前套餐默认主推模型: " + *replacement);
-    } else {
-        config.erase("model");
-        steps.push_back("已安全移除 Codex 中冲突的生图模型配置，回退为服务提供商原生默认主模型");
-    }
-}
-
-void drop_legacy_environment(toml::table& environment) {
-    environment.erase("ZARVO_IMAGE_API_KEY");
-    environment.erase("ZARVO_IMAGE_BASE_URL");
-}
-
-void set_image_environment(toml::table& config, std::string_view gateway_url, std::string_view api_key) {
-    auto* policy = child_of_kind<toml::table>(config, "shell_environment_policy");
-    if (policy == nullptr) return;
-    auto* environment = child_of_kind<toml::table>(*policy, "set");
-    if (environment == nullptr) return;
-    environment->insert_or_assign("OPENAI_IMAGE_API_KEY", std::string(api_key));
-    environment->insert_or_assign("OPENAI_IMAGE_BASE_URL", std::string(gateway_url));
-    // The user's own OpenAI settings win; ours only fill a gap.
-    environment->insert("OPENAI_API_KEY", std::string(api_key));
-    environment->insert("OPENAI_BASE_URL", std::string(gateway_url));
-    drop_legacy_environment(*environment);
-}
-
-void unmount_skill(toml::table& config) {
-    toml::table* skills = config.get_as<toml::table>("skills");
-    toml::array* mounts = skills == nullptr ? nullptr : skills->get_as<toml::array>("config");
-    if (mounts != nullptr) {
-        for (auto it = mounts->begin(); it != mounts->end();) {
-            it = names_skill_package(*it) ? mounts->erase(it) : it + 1;
-        }
-    }
-    toml::table* policy = config.get_as<toml::table>("shell_environment_policy");
-    toml::table* environment = policy == nullptr ? nullptr : policy->get_as<toml::table>("set");
-    if (environment != nullptr) drop_legacy_environment(*environment);
 }
 
 // ---- Shared by the clients without configuration changes ----
@@ -227,10 +120,10 @@ StepsOrError inject_codex_image_skill(std::string_view gateway_url, std::string_
     if (!skill_dir) return std::unexpected(skill_dir.error());
     steps.push_back("已成功写入 Codex 原生生图技能: " + *skill_dir);
 
-    mount_skill(config, path_text(codex_dir / "skills" / kSkillDirName / "SKILL.md"));
+    codex_config::mount_image_skill(config, path_text(codex_dir / "skills" / kSkillDirName / "SKILL.md"));
     steps.emplace_back("已在 Codex config.toml 挂载 [[skills.config]] 原生技能声明");
-    guard_chat_model(config, default_text_model, steps);
-    set_image_environment(config, gateway_url, api_key);
+    if (auto corrected = codex_config::guard_chat_model(config, default_text_model)) steps.push_back(*corrected);
+    codex_config::set_image_environment(config, gateway_url, api_key);
 
     auto rendered = toml_writer::render(config);
     if (!rendered) return std::unexpected("序列化 config.toml 失败: " + rendered.error());
@@ -306,7 +199,7 @@ StepsOrError restore_codex_image_skill() {
     if (!path_exists(config_path)) return steps;
     auto config = codex_config::read_strictly(config_path);
     if (!config) return steps;  // a file we cannot understand is left as it is
-    unmount_skill(*config);
+    codex_config::unmount_image_skill(*config);
     auto rendered = toml_writer::render(*config);
     if (!rendered) return steps;
     if (atomic_file::replace_file(config_path, *rendered, atomic_file::NewFileAccess::OwnerOnly)) {

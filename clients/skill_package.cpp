@@ -109,7 +109,8 @@ SkillFiles render_skill_files(const fs::path& skill_dir, std::string_view gatewa
     files.generate_script = fill_template(skill_templates::kGenerateScript, {{"GATEWAY_BASE", python_string_body(base)},
                                                                              {"API_KEY", python_string_body(api_key)}});
     files.skill_markdown = fill_template(skill_templates::kSkillMarkdown,
-                                         {{"SCRIPT_PATH", script_path},
+                                         {{"SCRIPT_PATH_SHELL", shell_single_quoted_body(script_path)},
+                                          {"SCRIPT_PATH_POWERSHELL", powershell_single_quoted_body(script_path)},
                                           {"GATEWAY_BASE_SHELL", shell_single_quoted_body(base)},
                                           {"API_KEY_SHELL", shell_single_quoted_body(api_key)},
                                           {"GATEWAY_BASE_POWERSHELL", powershell_single_quoted_body(base)},

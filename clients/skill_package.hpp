@@ -24,8 +24,8 @@ struct SkillFiles {
 [[nodiscard]] std::string gateway_base(std::string_view gateway_url);
 
 // The two files for a package living in `skill_dir`. Values are escaped for the place
-// they land in (a Python string, a POSIX or PowerShell single-quoted word), so a key or
-// address can never change what the script or the documented commands do.
+// they land in (a Python string, a POSIX or PowerShell single-quoted word), so a key,
+// address or home folder can never change what the script or the documented commands do.
 [[nodiscard]] SkillFiles render_skill_files(const std::filesystem::path& skill_dir, std::string_view gateway_url,
                                             std::string_view api_key);
 

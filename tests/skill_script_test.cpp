@@ -162,11 +162,16 @@ protected:
     }
 
     ProcessResult run_script(const std::vector<std::string>& arguments,
-                             std::map<std::string, std::optional<std::string>> env = {}) {
-        std::vector<std::string> argv = {"/usr/bin/env", "-C", workspace().string(), python3(),
-                                         (skill_dir() / "scripts" / "generate.py").string()};
+                             testing_support::EnvChanges env = {}) {
+        std::vector<std::string> argv = {python3(), (skill_dir() / "scripts" / "generate.py").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        // Requests must reach the loopback server directly, never a proxy of the machine.
+        return run_in_workspace(argv, env);
+    }
+
+    // argv run in the workspace, reaching the loopback server directly (never a proxy of
+    // the machine) and with no gateway of the caller's environment.
+    ProcessResult run_in_workspace(std::vector<std::string> argv, testing_support::EnvChanges env = {}) {
+        argv.insert(argv.begin(), {"/usr/bin/env", "-C", workspace().string()});
         for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             env.try_emplace(proxy, std::nullopt);
         }
@@ -174,7 +179,7 @@ protected:
         return run_program(argv, env);
     }
 
-    [[nodiscard]] fs::path skill_dir() const { return root_.path() / "skills" / "ai-image-generator"; }
+    [[nodiscard]] fs::path skill_dir() const { return root_.path() / skills_folder_ / "ai-image-generator"; }
     [[nodiscard]] fs::path workspace() const {
         fs::create_directories(root_.path() / "workspace");
         return root_.path() / "workspace";
@@ -191,6 +196,7 @@ protected:
     }
 
     TempDir root_;
+    std::string skills_folder_ = "skills";  // the folder the package is written into
 };
 
 const std::string kSavedLine = "📁 **[图片已自动保存至本地工作区]**: ";
@@ -374,7 +380,7 @@ TEST_F(SkillScriptTest, GatewayAndKeyRules) {
         };
         std::vector<std::string> arguments = {"--prompt", "x"};
         for (const auto& argument : c.extra_arguments) arguments.push_back(fill(argument));
-        std::map<std::string, std::optional<std::string>> env;
+        testing_support::EnvChanges env;
         if (c.base_url_env) env["OPENAI_BASE_URL"] = fill(*c.base_url_env);
 
         size_t before = server.requests().size();
@@ -427,8 +433,8 @@ TEST_F(SkillScriptTest, SkillMarkdownIsFilledAndItsCurlCommandWorksAsWritten) {
              std::string("\n## 🎯 视觉总监自主发挥规范 (Autonomous Visual Directing)\n"),
              std::string("\n## 🚀 跨平台执行指令与实例脚本\n"),
              std::string("\n## 🖼️ 输出要求\n"),
-             "python \"" + script_path + "\" --prompt \"",
-             "python3 \"" + script_path + "\" --prompt \"",
+             "python '" + script_path + "' --prompt \"",
+             "python3 '" + script_path + "' --prompt \"",
              "-Uri '" + server.origin() + "/v1/images/completions'",
              std::string("'Bearer sk-it''s-$HOME-`id`'"),
              std::string("-TimeoutSec 90"),
@@ -443,9 +449,7 @@ TEST_F(SkillScriptTest, SkillMarkdownIsFilledAndItsCurlCommandWorksAsWritten) {
     // dollar sign and backticks arrives unchanged, and nothing in it is executed.
     const std::string curl = code_block_after(markdown, "curl：");
     ASSERT_TRUE(curl.starts_with("curl ")) << curl;
-    auto result =
-        run_program({"/bin/sh", "-c", curl},
-                    {{"http_proxy", std::nullopt}, {"HTTP_PROXY", std::nullopt}, {"all_proxy", std::nullopt}});
+    auto result = run_in_workspace({"/bin/sh", "-c", curl});
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out, kChatReply);
     auto requests = server.requests();
@@ -457,6 +461,32 @@ TEST_F(SkillScriptTest, SkillMarkdownIsFilledAndItsCurlCommandWorksAsWritten) {
     EXPECT_EQ(body["model"], "gpt-image-2.5");
     EXPECT_EQ(body["messages"][0]["role"], "user");
     EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().starts_with("请为我生成一张高质量图片："));
+}
+
+// A home folder with quotes, a dollar sign and backticks: the script path in the documented
+// commands stays one literal word for each shell.
+TEST_F(SkillScriptTest, ScriptPathWithShellCharactersStaysOneWord) {
+    LoopbackHttpServer server;
+    server.route("POST /v1/images/completions", {200, kChatReply});
+    skills_folder_ = "it's \"$HOME\" `touch pwned` $(touch pwned)";
+    install(server.origin(), "sk-path");
+    const std::string markdown = read_file(skill_dir() / "SKILL.md");
+    const std::string script_path = (skill_dir() / "scripts" / "generate.py").string();
+
+    // PowerShell: a single-quoted string, its quotes doubled.
+    std::string powershell_path;
+    for (char c : script_path) powershell_path += c == '\'' ? std::string("''") : std::string(1, c);
+    EXPECT_EQ(code_block_after(markdown, "Windows："), "python '" + powershell_path + "' --prompt \"<扩写后的详细提示词>\"");
+
+    // POSIX: the command runs as written and reaches the script, and nothing in the path runs.
+    const std::string command = code_block_after(markdown, "macOS / Linux：");
+    ASSERT_TRUE(command.starts_with("python3 '")) << command;
+    auto result = run_in_workspace({"/bin/sh", "-c", command});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, "done\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].headers.at("authorization"), "Bearer sk-path");
+    EXPECT_FALSE(fs::exists(workspace() / "pwned"));
 }
 
 }  // namespace

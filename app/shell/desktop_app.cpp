@@ -1,6 +1,7 @@
-// Start-up, in order: the platform toolkit; the opener, the set-up step, the
-// window-event listener and the dispatcher; the embedded page and icons, materialised
-// on the start-up thread; then the window, the set-up step (menu and tray) and the loop.
+// Start-up, in order: the platform toolkit and the single-instance check (a later start
+// hands over to the running one and ends); the opener, the set-up step, the window-event
+// listener and the dispatcher; the embedded page and icons, materialised on the start-up
+// thread; then the window, the set-up step (menu and tray) and the loop.
 #include "app/shell/desktop_app.hpp"
 
 #include <glib-unix.h>
@@ -24,9 +25,11 @@
 #include "app/shell/page_bridge.hpp"
 #include "app/shell/page_view.hpp"
 #include "app/shell/session_secret.hpp"
+#include "app/shell/single_instance.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/tray.hpp"
+#include "app/shell/glib_handles.hpp"
 
 namespace shell {
 namespace {
@@ -86,12 +89,15 @@ int run(const ShellOptions& options) {
     g_set_prgname("zarvo-ai");
     const std::string application_name(identity::kProductName);
     g_set_application_name(application_name.c_str());
+    SingleInstance instance;
+    if (SingleInstance::claim(instance) == SingleInstance::Role::Forwarded) return 0;
 
     // 2. The opener needs no set-up (see system_opener); the set-up step, the window-event
     //    listener and the dispatcher are prepared here, before the page can call in.
     auto secret = make_session_secret();
     if (!secret) fail_run(secret.error());
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GMainLoopHandle owned_loop(g_main_loop_new(nullptr, FALSE));
+    GMainLoop* loop = owned_loop.get();
     TaskPool pool(kTaskWorkers);
 
     // 3. The embedded page and icons, on the start-up thread.
@@ -106,8 +112,8 @@ int run(const ShellOptions& options) {
     // The application's default window icon (the tray uses it too).
     GList* icon_list = nullptr;
     for (const auto& icon : materials.icons) icon_list = g_list_append(icon_list, icon.get());
-    if (icon_list != nullptr) gtk_window_set_default_icon_list(icon_list);
-    g_list_free(icon_list);
+    const GListHandle icons(icon_list);
+    if (icons) gtk_window_set_default_icon_list(icons.get());
 
     // 4. The main window (its close request only hides it), the bridge and the page.
     auto window = std::make_unique<MainWindow>([loop] { g_main_loop_quit(loop); });
@@ -116,6 +122,7 @@ int run(const ShellOptions& options) {
     PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());
+    instance.on_forwarded_start([&window] { window->present(); });
 
     // The set-up step: the menu and, when there is a default window icon, the tray icon.
     auto tray = std::make_unique<Tray>(std::move(materials.icons), TrayHandlers{
@@ -124,6 +131,7 @@ int run(const ShellOptions& options) {
             if (entry == "show") window->present();
             if (entry == "quit") window->request_exit();
         }});
+    window->set_tray_shown([&tray] { return tray && tray->is_shown(); });
 
     // A termination request from the system ends the program like the tray's quit.
     const guint on_term = g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
@@ -136,11 +144,12 @@ int run(const ShellOptions& options) {
     // The loop has ended: refuse further window requests, then take the window down so
     // that the web processes end cleanly and the page's storage is written out.
     window->mark_shutting_down();
+    instance.on_forwarded_start(nullptr);
     g_source_remove(on_term);
     g_source_remove(on_int);
     tray.reset();
     window.reset();
-    g_main_loop_unref(loop);
+    owned_loop.reset();
     if (pool.busy()) {
         // A download still running must not keep the program alive after quit.
         std::fflush(nullptr);

@@ -1,14 +1,16 @@
 // GTK 3 window setup and operations.
 #include "app/shell/main_window.hpp"
 
+#include <gdk/gdkx.h>
+
 #include "app/shell/app_identity.hpp"
 
 namespace shell {
 namespace {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-    // A close request (the window manager's close, Alt+F4) only hides the window.
-    static_cast<MainWindow*>(self)->hide_window();
+    // A close request (the window manager's close, Alt+F4) never destroys the window.
+    static_cast<MainWindow*>(self)->close_request();
     return TRUE;
 }
 
@@ -34,6 +36,31 @@ MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
     gtk_window_set_titlebar(window_, hidden_titlebar);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    gtk_widget_add_events(GTK_WIDGET(window_), GDK_VISIBILITY_NOTIFY_MASK);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(window_, "visibility-notify-event", G_CALLBACK(on_visibility), this);
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) self->minimize_pending_ = false;
+    self->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return FALSE;
+}
+
+void MainWindow::close_request() {
+    if (!tray_shown_ || tray_shown_()) {
+        hide_window();
+        return;
+    }
+    // Hidden with no tray icon, the window could not be reached again.
+    minimize_pending_ = true;
+    gtk_window_iconify(window_);
+}
+
+gboolean MainWindow::on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer data) {
+    static_cast<MainWindow*>(data)->covered_ = event->state != GDK_VISIBILITY_UNOBSCURED;
+    return FALSE;
 }
 
 void MainWindow::set_content(GtkWidget* content) {
@@ -47,11 +74,21 @@ MainWindow::~MainWindow() {
     if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
+guint32 MainWindow::activation_time() const {
+    // Asked over D-Bus (the tray item, a second start) there is no input event; the window
+    // manager takes a request without a time for focus stealing, so use the server's time.
+    const guint32 event_time = gtk_get_current_event_time();
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (event_time != GDK_CURRENT_TIME || surface == nullptr || !GDK_IS_X11_WINDOW(surface)) return event_time;
+    return gdk_x11_get_server_time(surface);
+}
+
 void MainWindow::present() {
+    minimize_pending_ = false;
     if (has_saved_position_) gtk_window_move(window_, saved_x_, saved_y_);
     gtk_widget_show(GTK_WIDGET(window_));
     gtk_window_deiconify(window_);
-    gtk_window_present_with_time(window_, gtk_get_current_event_time());
+    gtk_window_present_with_time(window_, activation_time());
 }
 
 void MainWindow::hide_window() {
@@ -64,8 +101,13 @@ void MainWindow::hide_window() {
 
 bool MainWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
 
+bool MainWindow::in_front_of_user() const {
+    if (!is_visible() || iconified_) return false;
+    return gtk_window_is_active(window_) != FALSE || !covered_;
+}
+
 void MainWindow::toggle_visibility() {
-    if (is_visible()) {
+    if (in_front_of_user()) {
         hide_window();
     } else {
         present();
@@ -79,6 +121,7 @@ std::expected<void, std::string> MainWindow::check_deliverable() const {
 
 std::expected<void, std::string> MainWindow::minimize() {
     if (auto ok = check_deliverable(); !ok) return ok;
+    minimize_pending_ = true;
     gtk_window_iconify(window_);
     return {};
 }
@@ -95,13 +138,15 @@ std::expected<void, std::string> MainWindow::toggle_maximize() {
 
 std::expected<void, std::string> MainWindow::hide() {
     if (auto ok = check_deliverable(); !ok) return ok;
-    hide_window();
+    close_request();
     return {};
 }
 
 std::expected<void, std::string> MainWindow::start_drag() {
     if (auto ok = check_deliverable(); !ok) return ok;
-    if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return std::unexpected("the window is not shown, so it cannot be moved");
+    if (!gtk_widget_get_mapped(GTK_WIDGET(window_)) || iconified_ || minimize_pending_) {
+        return std::unexpected("the window is not shown, so it cannot be moved");
+    }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;

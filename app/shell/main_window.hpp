@@ -1,5 +1,6 @@
 // The one main window (label `main`): created from the fixed configuration, hidden (never
-// destroyed) on a close request, and controlled by the tray and the window commands.
+// destroyed) on a close request, or minimized while no tray icon could bring it back, and
+// controlled by the tray and the window commands.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -25,11 +26,20 @@ public:
     // Places the web view; the view's minimum size is the window's minimum.
     void set_content(GtkWidget* content);
 
+    // Asked on every close request: while it answers false (no tray icon is shown), the
+    // window is minimized instead of hidden, so that the user can still reach it.
+    void set_tray_shown(std::function<bool()> tray_shown) { tray_shown_ = std::move(tray_shown); }
+    // The close request of the window manager and of the page's close button.
+    void close_request();
+
     // Show, un-minimize and focus, in this order (the tray's and the menu's "show").
     void present();
     void hide_window();
     [[nodiscard]] bool is_visible() const;
-    // The tray's left click: hide when visible, else present.
+    // Whether the user can see and use the window now: shown, not minimized, and either
+    // focused or not covered by other windows. GTK counts a minimized window as visible.
+    [[nodiscard]] bool in_front_of_user() const;
+    // The tray's left click: hide when in front of the user, else present.
     void toggle_visibility();
 
     // From here on, requests to the window are refused: the event loop is ending.
@@ -44,10 +54,17 @@ public:
 
 private:
     std::expected<void, std::string> check_deliverable() const;
+    [[nodiscard]] guint32 activation_time() const;
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean on_visibility(GtkWidget*, GdkEventVisibility* event, gpointer self);
 
     GtkWindow* window_ = nullptr;
     std::function<void()> quit_;
+    std::function<bool()> tray_shown_;
     bool shutting_down_ = false;
+    bool iconified_ = false;
+    bool covered_ = false;          // at least partly obscured by other windows
+    bool minimize_pending_ = false;  // asked of the window manager, not yet reported
     bool has_saved_position_ = false;
     int saved_x_ = 0;
     int saved_y_ = 0;

@@ -11,36 +11,34 @@
 namespace shell {
 namespace {
 
+using UserScriptHandle = Handle<WebKitUserScript, webkit_user_script_unref>;
+
 // Keeps a pending reply (and the script context to build its value in) until answered.
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)), context_(ref_object(context)) {}
-    ~PendingReply() { webkit_script_message_reply_unref(reply_); }
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
 
     void send(const std::string& envelope) {
         GObjectHandle<JSCValue> value(jsc_value_new_string(context_.get(), envelope.c_str()));
-        webkit_script_message_reply_return_value(reply_, value.get());
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
     }
 
     // A plain rejection: the sender is not the bridge script and cannot read envelopes.
-    void refuse(const std::string& message) { webkit_script_message_reply_return_error_message(reply_, message.c_str()); }
+    void refuse(const std::string& message) { webkit_script_message_reply_return_error_message(reply_.get(), message.c_str()); }
 
 private:
-    WebKitScriptMessageReply* reply_;
+    Handle<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
     GObjectHandle<JSCContext> context_;
 };
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
     const std::string pattern = std::string(identity::kPageOrigin) + "/*";
     const char* allow_list[] = {pattern.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    const UserScriptHandle script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,
+                                                         nullptr));
+    webkit_user_content_manager_add_script(manager, script.get());
 }
 
 }  // namespace

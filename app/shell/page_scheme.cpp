@@ -17,10 +17,9 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body, con
     const auto length = static_cast<gint64>(body.size());
     // The stream reads the unpacked text in place; the bytes free it when WebKit is done.
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
-    GObjectHandle<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    const GBytesHandle bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
+    GObjectHandle<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
 
     GObjectHandle<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
@@ -41,15 +40,14 @@ void not_found(WebKitURISchemeRequest* request) {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& catalogue = *static_cast<const app::assets::AssetCatalogue*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-    if (uri == nullptr) {
+    const GUriHandle uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
+    if (!uri) {
         not_found(request);
         return;
     }
-    const char* host = g_uri_get_host(uri);
-    const std::string path = g_uri_get_path(uri);
+    const char* host = g_uri_get_host(uri.get());
+    const std::string path = g_uri_get_path(uri.get());
     const bool our_host = host != nullptr && std::string_view(host) == kAppHost;
-    g_uri_unref(uri);
 
     const app::assets::EmbeddedFile* file = our_host ? catalogue.resolve_request(path) : nullptr;
     if (file == nullptr) {

@@ -9,6 +9,7 @@
 #include "app/shell/app_identity.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_scheme.hpp"
+#include "app/shell/glib_handles.hpp"
 
 namespace shell {
 namespace {
@@ -26,15 +27,14 @@ constexpr std::array kKeptMenuActions{
 };
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* node = items; node != nullptr; node = node->next) {
+    const GListHandle items(g_list_copy(webkit_context_menu_get_items(menu)));
+    for (GList* node = items.get(); node != nullptr; node = node->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
         const auto action = webkit_context_menu_item_get_stock_action(item);
         bool keep = false;
         for (const auto kept : kKeptMenuActions) keep = keep || kept == action;
         if (!keep && !webkit_context_menu_item_is_separator(item)) webkit_context_menu_remove(menu, item);
     }
-    g_list_free(items);
     // Separators alone make no menu.
     bool has_entry = false;
     for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
@@ -100,12 +100,12 @@ void PageView::load_index() {
 }
 
 void PageView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
+    const Handle<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
     const std::string name(identity::kProductName);
-    webkit_application_info_set_name(info, name.c_str());
-    webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor, identity::kVersionMicro);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    webkit_application_info_set_name(info.get(), name.c_str());
+    webkit_application_info_set_version(info.get(), identity::kVersionMajor, identity::kVersionMinor,
+                                        identity::kVersionMicro);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), self);
 }
 

@@ -1,11 +1,12 @@
 // Worker threads with a queue; completions are handed to the UI main context.
 #include "app/shell/task_pool.hpp"
 
+#include "app/shell/glib_handles.hpp"
+
 namespace shell {
 
 struct TaskPool::Shared {
-    ~Shared() { g_main_context_unref(ui_context); }
-    GMainContext* ui_context = nullptr;
+    GMainContextHandle ui_context;
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<Task> queue;
@@ -27,7 +28,7 @@ void free_completion(gpointer data) { delete static_cast<TaskPool::Completion*>(
 
 TaskPool::TaskPool(std::size_t max_workers, GMainContext* ui_context)
     : shared_(std::make_shared<Shared>()), max_workers_(max_workers == 0 ? 1 : max_workers) {
-    shared_->ui_context = ui_context != nullptr ? g_main_context_ref(ui_context) : g_main_context_ref(g_main_context_default());
+    shared_->ui_context.reset(g_main_context_ref(ui_context != nullptr ? ui_context : g_main_context_default()));
 }
 
 TaskPool::~TaskPool() {
@@ -82,10 +83,10 @@ void TaskPool::work_loop(std::shared_ptr<Shared> shared) {
         // Handed over even while stopping: whatever the completion holds (a reply to the
         // page) must be released on the UI thread, never here.
         if (completion) {
-            GSource* source = g_idle_source_new();
-            g_source_set_callback(source, run_completion, new Completion(std::move(completion)), free_completion);
-            g_source_attach(source, shared->ui_context);
-            g_source_unref(source);
+            const GSourceHandle source(g_idle_source_new());
+            g_source_set_callback(source.get(), run_completion, new Completion(std::move(completion)),
+                                  free_completion);
+            g_source_attach(source.get(), shared->ui_context.get());
         }
     }
 }

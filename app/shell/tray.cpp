@@ -1,22 +1,11 @@
 // Choosing and switching between the StatusNotifierItem and the XEmbed icon.
 #include "app/shell/tray.hpp"
 
-#include <cstdlib>
 #include <string>
 
+#include "app/shell/session_bus.hpp"
+
 namespace shell {
-namespace {
-
-// Only a bus the session announces is used: asking GLib for one otherwise would make it
-// start a private bus daemon of its own.
-bool session_bus_announced() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime != nullptr && g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
-}
-
-}  // namespace
 
 Tray::Tray(std::vector<GObjectHandle<GdkPixbuf>> icons, TrayHandlers handlers)
     : icons_(std::move(icons)), handlers_(std::move(handlers)) {
@@ -55,11 +44,18 @@ void Tray::show_status_icon(bool visible) {
 
 void Tray::on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
     auto* self = static_cast<Tray*>(data);
-    self->sni_->register_with_watcher([self](bool accepted) { self->show_status_icon(!accepted); });
+    self->sni_->register_with_watcher([self](bool accepted) {
+        self->sni_shown_ = accepted;
+        self->show_status_icon(!accepted);
+    });
 }
 
 void Tray::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-    static_cast<Tray*>(data)->show_status_icon(true);
+    auto* self = static_cast<Tray*>(data);
+    self->sni_shown_ = false;
+    self->show_status_icon(true);
 }
+
+bool Tray::is_shown() const { return sni_shown_ || (status_icon_ && status_icon_->is_embedded()); }
 
 }  // namespace shell

@@ -32,6 +32,9 @@ public:
     Tray& operator=(const Tray&) = delete;
 
     [[nodiscard]] bool has_icon() const { return !icons_.empty(); }
+    // Whether a tray host shows the icon now (a watcher took the item, or a tray embedded
+    // the status icon): only then can a hidden window be brought back from the tray.
+    [[nodiscard]] bool is_shown() const;
 
 private:
     void show_status_icon(bool visible);
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<SniTray> sni_;
     GObjectHandle<GDBusConnection> bus_;
     guint watch_ = 0;
+    bool sni_shown_ = false;
 };
 
 }  // namespace shell

@@ -16,28 +16,24 @@ void on_item_activate(GtkMenuItem* item, gpointer menu) {
 }  // namespace
 
 TrayMenu::TrayMenu(MenuEntryHandler on_entry) : on_entry_(std::move(on_entry)) {
-    menu_ = gtk_menu_new();
-    g_object_ref_sink(menu_);
+    menu_.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
     for (const auto& entry : identity::kTrayMenu) {
         const std::string label(entry.label);
         GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
         g_object_set_data_full(G_OBJECT(item), "zarvo-entry-id", g_strndup(entry.id.data(), entry.id.size()), g_free);
         g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), this);
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
         gtk_widget_show(item);
     }
 }
 
-TrayMenu::~TrayMenu() {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-}
+TrayMenu::~TrayMenu() { gtk_widget_destroy(menu_.get()); }
 
-void TrayMenu::popup(const GdkEvent* trigger) { gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger); }
+void TrayMenu::popup(const GdkEvent* trigger) { gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), trigger); }
 
 void TrayMenu::popup_at(int x, int y) {
     const GdkRectangle point{x, y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu_), gdk_get_default_root_window(), &point, GDK_GRAVITY_SOUTH_EAST,
+    gtk_menu_popup_at_rect(GTK_MENU(menu_.get()), gdk_get_default_root_window(), &point, GDK_GRAVITY_SOUTH_EAST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "app/shell/glib_handles.hpp"
+
 namespace shell {
 
 using MenuEntryHandler = std::function<void(std::string_view entry_id)>;
@@ -25,7 +27,7 @@ public:
     void chosen(std::string_view entry_id) const { on_entry_(entry_id); }
 
 private:
-    GtkWidget* menu_ = nullptr;
+    GObjectHandle<GtkWidget> menu_;  // our own reference, sunk from the floating one
     MenuEntryHandler on_entry_;
 };
 

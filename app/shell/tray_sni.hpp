@@ -12,6 +12,7 @@
 
 #include "app/shell/glib_handles.hpp"
 #include "app/shell/tray_menu.hpp"
+#include "app/shell/tray_sni_item.hpp"
 
 namespace shell {
 
@@ -35,19 +36,8 @@ public:
 private:
     SniTray(GDBusConnection* bus, TrayMenu& menu, std::function<void()> on_left_click);
 
-    static void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-    static GVariant* on_item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                      const gchar* property, GError** error, gpointer self);
-    static void on_menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
-    static GVariant* on_menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                      const gchar* property, GError** error, gpointer self);
-
     GObjectHandle<GDBusConnection> bus_;
-    TrayMenu& menu_;
-    std::function<void()> on_left_click_;
-    GVariantHandle pixmaps_;
+    sni::ItemTarget item_;  // what the item's methods and properties act on
     std::string bus_name_;
     guint item_registration_ = 0;
     guint menu_registration_ = 0;

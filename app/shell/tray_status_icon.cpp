@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/app_identity.hpp"
+#include "app/shell/glib_handles.hpp"
 
 namespace shell {
 
@@ -21,15 +22,14 @@ StatusIconTray::StatusIconTray(GdkPixbuf* icon, TrayMenu& menu, std::function<vo
     // The left click acts on release; "activate" (emitted on press) is left alone.
     g_signal_connect(status_icon, "button-release-event", G_CALLBACK(on_button_release), this);
     g_signal_connect(status_icon, "popup-menu", G_CALLBACK(on_popup_menu), this);
-    icon_ = G_OBJECT(status_icon);
+    icon_.reset(G_OBJECT(status_icon));
 }
 
-StatusIconTray::~StatusIconTray() {
-    gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
-    g_object_unref(icon_);
-}
+StatusIconTray::~StatusIconTray() { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), FALSE); }
 
-void StatusIconTray::set_visible(bool visible) { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible); }
+bool StatusIconTray::is_embedded() const { return gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_.get())) != FALSE; }
+
+void StatusIconTray::set_visible(bool visible) { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), visible); }
 
 gboolean StatusIconTray::on_button_release(GObject*, GdkEventButton* event, gpointer data) {
     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
@@ -38,9 +38,8 @@ gboolean StatusIconTray::on_button_release(GObject*, GdkEventButton* event, gpoi
 }
 
 void StatusIconTray::on_popup_menu(GObject*, guint, guint, gpointer data) {
-    GdkEvent* current = gtk_get_current_event();
-    static_cast<StatusIconTray*>(data)->menu_.popup(current);
-    if (current != nullptr) gdk_event_free(current);
+    const Handle<GdkEvent, gdk_event_free> current(gtk_get_current_event());
+    static_cast<StatusIconTray*>(data)->menu_.popup(current.get());
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS

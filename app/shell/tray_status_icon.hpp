@@ -18,12 +18,14 @@ public:
     StatusIconTray& operator=(const StatusIconTray&) = delete;
 
     void set_visible(bool visible);
+    // Whether a tray has taken the icon in.
+    [[nodiscard]] bool is_embedded() const;
 
 private:
     static gboolean on_button_release(GObject*, GdkEventButton* event, gpointer self);
     static void on_popup_menu(GObject*, guint button, guint time, gpointer self);
 
-    GObject* icon_ = nullptr;  // GtkStatusIcon
+    GObjectHandle<GObject> icon_;  // GtkStatusIcon
     TrayMenu& menu_;
     std::function<void()> on_left_click_;
 };

@@ -1,13 +1,12 @@
 // Analytics and the request log of the demo account's (simulated) traffic, and of an account
 // without any.
 import assert from "node:assert/strict";
-import { before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { useService } from "./support/service.ts";
 
-const service = useService();
 let emptyToken: string;
-before(async () => {
-  emptyToken = (await service.api("/api/v1/auth/register", { body: { email: "quiet@example.com", password: "quiet-pass" } })).body.data.token;
+const service = useService({}, async (started) => {
+  emptyToken = (await started.api("/api/v1/auth/register", { body: { email: "quiet@example.com", password: "quiet-pass" } })).body.data.token;
 });
 
 const analytics = (query: string, withToken = service.token) => service.api(`/api/v1/user/analytics${query}`, { token: withToken });

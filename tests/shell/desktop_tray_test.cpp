@@ -2,6 +2,8 @@
 // StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "desktop_app_test.hpp"
 #include "x11_windows.hpp"
 
@@ -153,6 +155,48 @@ TEST_F(SniTray, ActivateTogglesAndMenuEventsShowAndQuit) {
 
     ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"}).exit_status, 0);
     EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+}
+
+// GTK counts a minimized window as visible, but for the tray it is out of sight, and so is
+// a window that is covered by another and has lost the focus: one click brings either to
+// the front, focused. Only a window in front of the user is hidden by the click.
+TEST_F(SniTray, ActivateBringsAMinimizedOrCoveredWindowForward) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
+    auto registered = session->wait_for_registered_item(20s);
+    ASSERT_TRUE(registered);
+    item = *registered;
+    const auto activate = [&] {
+        return call("/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"}).exit_status;
+    };
+    const auto active_window = [&] { return session->run({"xdotool", "getactivewindow"}).out; };
+    const std::string main_id = std::to_string(std::stoul(app->window())) + "\n";
+
+    EXPECT_EQ(app->page().invoke("minimize_window").value_or(Json()), (Json{{"resolved", nullptr}}));
+    ASSERT_TRUE(main_viewable(false));
+    ASSERT_EQ(activate(), 0);
+    EXPECT_TRUE(main_viewable(true)) << "one click un-minimizes";
+    EXPECT_TRUE(main_focused());
+
+    // A window put on top takes the focus and covers the main window.
+    auto cover = SpawnedProcess::start({"xmessage", "-geometry", "1600x1000+0+0", "covering window"}, session->env(),
+                                       {session->log("xmessage")});
+    ASSERT_TRUE(cover) << cover.error();
+    ASSERT_TRUE(wait_until([&] { return !search_windows(*session, "^xmessage$").empty() && active_window() != main_id; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(activate(), 0);
+    EXPECT_TRUE(main_focused()) << "one click brings a covered window to the front";
+    EXPECT_TRUE(window_geometry(*session, app->window())->viewable);
+    // Topmost: last in the window manager's stacking list (bottom to top).
+    std::string stacking = session->run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out;
+    while (!stacking.empty() && stacking.back() == '\n') stacking.pop_back();
+    char main_hex[32];
+    std::snprintf(main_hex, sizeof main_hex, "0x%lx", std::stoul(app->window()));
+    EXPECT_TRUE(stacking.ends_with(std::string(" ") + main_hex)) << stacking << " / " << main_hex;
+
+    // In front and focused, the click hides it as before.
+    ASSERT_EQ(activate(), 0);
+    EXPECT_TRUE(main_viewable(false));
+    EXPECT_TRUE(page_kept());
 }
 
 }  // namespace

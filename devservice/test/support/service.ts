@@ -126,8 +126,9 @@ export async function start(options: StartOptions = {}): Promise<RunningService>
   return result.service;
 }
 
-// The service of one test file: started before its tests (the demo account signed in),
-// stopped after them. Its members may be used only inside tests and hooks.
+// The service of one test file: started before its tests (the demo account signed in,
+// then `whenStarted` run for the file's own set-up), stopped after them. Its members may
+// be used only inside tests and hooks.
 export interface ServiceUnderTest {
   readonly origin: string;
   readonly token: string; // the demo account's
@@ -135,12 +136,13 @@ export interface ServiceUnderTest {
   login: RunningService["login"];
 }
 
-export function useService(options: StartOptions = {}): ServiceUnderTest {
+export function useService(options: StartOptions = {}, whenStarted?: (service: ServiceUnderTest) => Promise<void>): ServiceUnderTest {
   let running: RunningService | undefined;
   let token: string | undefined;
   before(async () => {
     running = await start(options);
     token = await running.login();
+    await whenStarted?.(handle);
   });
   after(async () => {
     await running?.stop();
@@ -149,7 +151,7 @@ export function useService(options: StartOptions = {}): ServiceUnderTest {
     if (!running) throw new Error("the service is used outside of a test");
     return running;
   };
-  return {
+  const handle: ServiceUnderTest = {
     get origin() {
       return current().origin;
     },
@@ -160,4 +162,5 @@ export function useService(options: StartOptions = {}): ServiceUnderTest {
     api: (pathAndQuery, options) => current().api(pathAndQuery, options),
     login: (email, password) => current().login(email, password),
   };
+  return handle;
 }
