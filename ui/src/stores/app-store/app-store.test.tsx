@@ -1,8 +1,8 @@
 // The central store: toasts, the simulated gateway and diagnostics, sign-out and the expired
 // sign-in, and reading the store outside its provider.
-import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
+import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { StorageKeys } from '@/lib/storage';
 import { GUEST_PROFILE } from '@/types/account';
 import { createAppStore } from './app-store';

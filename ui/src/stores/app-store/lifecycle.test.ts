@@ -1,8 +1,8 @@
 // The store's start-up sequence: the three start-up tasks, the silent reload on every 30th
 // tick and on window focus (signed in only), the expired sign-in event, and the restore of a
 // stored sign-in against a loopback server.
-import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { StorageKeys } from '@/lib/storage';
 import { reply, startServer, type TestServer } from '@/test/loopback-server';
 import { GUEST_PROFILE } from '@/types/account';
