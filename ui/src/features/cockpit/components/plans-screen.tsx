@@ -90,7 +90,7 @@ export function PlansScreen() {
   }
 
   return (
-    <div className="mx-auto max-w-5xl space-y-5 p-6" data-testid="plans-screen">
+    <div className="mx-auto max-w-5xl space-y-5 p-6 pb-24" data-testid="plans-screen">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <div className="flex items-center gap-3">
           <h1 className="text-xl font-semibold tracking-tight">{t('cockpit.plans.title')}</h1>

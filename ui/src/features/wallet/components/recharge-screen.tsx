@@ -104,7 +104,7 @@ export function RechargeScreen() {
   }
 
   return (
-    <div className="mx-auto max-w-6xl space-y-5 p-6" data-testid="recharge-screen">
+    <div className="mx-auto max-w-6xl space-y-5 p-6 pb-24" data-testid="recharge-screen">
       <div className="flex items-center gap-3">
         <Button size="sm" variant="ghost" onClick={() => setActiveTab('transactions')}>
           <ArrowLeft className="h-4 w-4" />

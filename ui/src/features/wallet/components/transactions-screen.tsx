@@ -55,7 +55,7 @@ export function TransactionsScreen() {
   }
 
   return (
-    <div className="mx-auto max-w-6xl space-y-5 p-6" data-testid="transactions-screen">
+    <div className="mx-auto max-w-6xl space-y-5 p-6 pb-24" data-testid="transactions-screen">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <h1 className="text-xl font-semibold tracking-tight">{t('cockpit.transactions.title')}</h1>
         <div className="flex gap-2">
