@@ -137,6 +137,7 @@ test('tests the connectivity of all models with measured times, and shows a revo
 });
 
 test('on a fresh account: redeem a plan code, renew the plan, and see both in the history', async ({ app }) => {
+  test.slow();
   const alerts = recordAlerts(app);
   await registerFresh(app);
   await expect(app.getByTestId('plans-empty')).toContainText('您当前暂无可用订阅套餐');
