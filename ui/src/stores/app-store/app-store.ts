@@ -3,11 +3,13 @@ import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
+import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createSessionSlice, type SessionSlice } from './slices/session';
+import { createWalletSlice, type WalletSlice } from './slices/wallet';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & CockpitSlice & WalletSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -17,6 +19,8 @@ export function createAppStore() {
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
+    ...createCockpitSlice(set, get),
+    ...createWalletSlice(set, get),
   }));
 }
 

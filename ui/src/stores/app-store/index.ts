@@ -4,3 +4,5 @@ export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export type { StorePlan } from './slices/store-plan-catalogue';
+export { selectDefaultPlan } from './slices/cockpit';
+export type { WalletDialog, ActionResult } from './slices/wallet';
