@@ -3,12 +3,13 @@ import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
+import { createCodeRedeemSlice, type CodeRedeemSlice } from './slices/code-redeem';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createPlanPurchaseSlice, type PlanPurchaseSlice } from './slices/plan-purchase';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & PlanPurchaseSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & PlanPurchaseSlice & CodeRedeemSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -19,6 +20,7 @@ export function createAppStore() {
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
     ...createPlanPurchaseSlice(set, get),
+    ...createCodeRedeemSlice(set, get),
   }));
 }
 

@@ -1,10 +1,10 @@
 // Buying a store plan against a real loopback service: prices and the pre-check, the grant
-// with the wallet balance (sent plan id, shown balance, a refused grant changing nothing) and
-// payment with a code (a wallet top-up keeps the user at checkout, a plan code buys).
-import type { IncomingMessage, ServerResponse } from 'node:http';
+// with the wallet balance (sent plan id, shown balance, a refused grant changing nothing),
+// payment with a code (a wallet top-up keeps the user at checkout, a plan code buys), and
+// redeeming a code from the store's box.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
-import { startServer, type TestServer } from '@/test/loopback-server';
+import { routed, startServer, type TestServer } from '@/test/loopback-server';
 import { GUEST_PROFILE, type PlanRecord } from '@/types/account';
 import { createAppStore } from '../app-store';
 import { chargedPrice, checkoutPrice, grantPlanId, precheckPurchase } from './plan-purchase';
@@ -31,8 +31,7 @@ describe('prices and pre-check', () => {
     ['sub_plan_gpt4o_weekly', 'week', 'plan_std_4h'],
     ['plan_enterprise_unlimited', 'month', 'plan_std_4h'],
     ['store_plan_boost', 'addon', 'plan_std_4h'],
-  ] as const)('store plan %s (%s) is granted as %s', (id, periodType, granted) =>
-    expect(grantPlanId({ id, periodType })).toBe(granted));
+  ] as const)('store plan %s (%s) is granted as %s', (id, periodType, granted) => expect(grantPlanId({ id, periodType })).toBe(granted));
 
   const plans = [plan('week', '$7.00'), plan('odd', 'ask us')];
   it.each([
@@ -52,23 +51,14 @@ describe('prices and pre-check', () => {
   });
 });
 
-describe('purchasePlan', () => {
+describe('purchasePlan and rechargeCode against the service', () => {
   type Route = [status: number, body: unknown];
   let server: TestServer | null = null;
-  const bodies: Record<string, unknown>[] = [];
+  const bodies: unknown[] = [];
   let alerts: string[] = [];
 
   async function serve(routes: Record<string, Route>) {
-    server = await startServer((request: IncomingMessage, response: ServerResponse) => {
-      let text = '';
-      request.on('data', (chunk) => (text += String(chunk)));
-      request.on('end', () => {
-        if (text) bodies.push(JSON.parse(text) as Record<string, unknown>);
-        const path = new URL(request.url ?? '/', 'http://x').pathname;
-        const [status, body] = routes[`${request.method} ${path}`] ?? [404, { code: 404, message: 'not found' }];
-        response.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(body));
-      });
-    });
+    server = await startServer(routed(routes, bodies));
     localStorage.setItem(StorageKeys.customApiBase, server.origin);
     localStorage.setItem(StorageKeys.token, 'tok');
   }
@@ -167,5 +157,35 @@ describe('purchasePlan', () => {
     expect(alerts[0]).toContain(alert);
     if (!route) expect(server!.hits).toEqual([]);
     expect(store.getState().user.balance).toBe(5);
+  });
+
+  it.each([
+    [
+      'a top-up raises the balance',
+      { type: 'BALANCE', face_value_usd: 50, new_balance: 55 },
+      55,
+      '🎉 成功兑换 $50.00 美金额度！当前余额: $55.00。',
+      0,
+    ],
+    ['a top-up without new balance adds the face value', { type: 'BALANCE', face_value_usd: 10 }, 15, '当前余额: $15.00', 0],
+    ['a plan code reloads the plans', { type: 'SUBSCRIPTION', plan_name: '极速畅享日卡' }, 5, '已为您开通【极速畅享日卡】', 1],
+    ['a plan code without name', { type: 'SUBSCRIPTION' }, 5, '已为您开通【VIP】', 1],
+  ])('rechargeCode: %s', async (_name, data, balance, alert, reloads) => {
+    await serve({ 'POST /api/v1/user/redeem': [200, { code: 0, data }] });
+    const { store, spies } = signedInStore(5);
+    await expect(store.getState().rechargeCode(' ZVUSD50DEMO00001 ')).resolves.toBe(true);
+    expect(bodies).toEqual([{ code: 'ZVUSD50DEMO00001' }]);
+    expect(store.getState().user.balance).toBe(balance);
+    expect(alerts[0]).toContain(alert);
+    expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(reloads);
+  });
+
+  it('rechargeCode: an empty code asks for one, a refused code shows why', async () => {
+    await serve({ 'POST /api/v1/user/redeem': [409, { code: 409, message: '该兑换码已被使用' }] });
+    const { store } = signedInStore(5);
+    await expect(store.getState().rechargeCode('  ')).resolves.toBe(false);
+    await expect(store.getState().rechargeCode('USED')).resolves.toBe(false);
+    expect(alerts).toEqual(['请输入卡密兑换码', '该兑换码已被使用']);
+    expect(server!.hits).toHaveLength(1);
   });
 });
