@@ -5,6 +5,7 @@ import { useAppStore, type TabId } from '@/stores/app-store';
 
 const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
   settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
+  analytics: lazy(() => import('@/features/analytics').then((m) => ({ default: m.AnalyticsScreen }))),
   shop: lazy(() => import('@/features/store').then((m) => ({ default: m.StoreScreen }))),
   'support-chat': lazy(() => import('@/features/support/components/live-chat-screen').then((m) => ({ default: m.LiveChatScreen }))),
 };
