@@ -126,11 +126,12 @@ test("the heartbeat answers signed in and signed out", async () => {
   }
 });
 
-test("the public plan list carries the fields of the store", async () => {
+test("the public plan list carries the fields of the store, with plans of every cycle, an enterprise plan and an add-on", async () => {
   const plans = (await service.api("/api/v1/plans")).body.data;
   assert.ok(plans.length >= 5);
   const cycles = new Set(plans.map((plan: any) => plan.billing_cycle));
-  assert.deepEqual([...cycles].sort(), ["DAILY", "MONTHLY", "WEEKLY"]);
+  assert.deepEqual([...cycles].sort(), ["ADDON", "DAILY", "MONTHLY", "WEEKLY"]);
+  assert.ok(plans.some((plan: any) => plan.plan_type === "GEEK_4H" && plan.tier === "UNLIMITED"), "an enterprise plan");
   assert.ok(plans.some((plan: any) => plan.id === "plan_day_pass") && plans.some((plan: any) => plan.id === "plan_std_4h"), "the ids the checkout grants");
   for (const plan of plans) {
     for (const key of ["id", "name", "name_en", "plan_type", "tier", "billing_cycle", "duration_days", "price", "allowed_model_ids", "features", "features_en", "description", "description_en"]) assert.ok(key in plan, `${plan.id}.${key}`);

@@ -77,9 +77,10 @@ describe("buying with the wallet", () => {
     assert.equal(orders[0].actual_paid_usd, 2);
   });
 
-  test("refuses an unknown plan, a missing id and a price above the balance", async () => {
+  test("refuses an unknown plan, a missing id, an add-on and a price above the balance", async () => {
     const cases: [unknown, number, string][] = [
       [{ plan_id: "plan_nope" }, 404, "该套餐不存在或已下架"],
+      [{ plan_id: "plan_boost_addon" }, 409, "加油包需叠加在已有套餐上使用，不能单独开通"],
       [{}, 400, "缺少套餐编号 plan_id"],
       [{ plan_id: "plan_enterprise_unlimited" }, 402, "钱包余额不足，请先充值"],
     ];

@@ -4,7 +4,7 @@ import type { FileStore } from "../store/file-store.ts";
 import type { UserRecord } from "../store/state.ts";
 import { failure, Messages, success, type Outcome } from "../http/envelope.ts";
 import { toUsd } from "./money.ts";
-import { findPlan, subscriptionFromPlan } from "./plans.ts";
+import { findPlan, isSubscriptionPlan, subscriptionFromPlan } from "./plans.ts";
 import { addOrder } from "./orders.ts";
 
 export const CodeMessages = {
@@ -50,7 +50,7 @@ export function redeem(store: FileStore, user: UserRecord, body: unknown, now: n
   }
 
   const plan = findPlan(store.state, record.plan_id);
-  if (!plan) return failure(400, CodeMessages.codeInvalid);
+  if (!plan || !isSubscriptionPlan(plan)) return failure(400, CodeMessages.codeInvalid);
   const written = store.mutate((state) => {
     const subscription = subscriptionFromPlan(plan, user.id, now);
     state.subscriptions.push(subscription);

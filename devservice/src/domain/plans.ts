@@ -1,10 +1,16 @@
 // The plans on sale: the public list and turning a plan into a new subscription.
-import type { PlanRecord, State, SubscriptionRecord } from "../store/state.ts";
+import type { PlanRecord, State, SubscriptionCycle, SubscriptionRecord } from "../store/state.ts";
 import { newApiKey, newId } from "./ids.ts";
 import { toUsd } from "./money.ts";
 import { DAY_MS } from "./quota.ts";
 
 const PERIOD_BY_CYCLE = { DAILY: "day", WEEKLY: "week", MONTHLY: "month" } as const;
+
+export type SubscriptionPlan = PlanRecord & { billing_cycle: SubscriptionCycle };
+
+export function isSubscriptionPlan(plan: PlanRecord): plan is SubscriptionPlan {
+  return plan.billing_cycle !== "ADDON";
+}
 
 export function findPlan(state: State, planId: string): PlanRecord | undefined {
   return state.plans.find((plan) => plan.id === planId);
@@ -34,7 +40,7 @@ export function planView(plan: PlanRecord): Record<string, unknown> {
   };
 }
 
-export function subscriptionFromPlan(plan: PlanRecord, userId: string, startedAt: number): SubscriptionRecord {
+export function subscriptionFromPlan(plan: SubscriptionPlan, userId: string, startedAt: number): SubscriptionRecord {
   const subscription: SubscriptionRecord = {
     id: newId("sub"),
     user_id: userId,

@@ -6,7 +6,7 @@ import { failure, Messages, success, type Outcome } from "../http/envelope.ts";
 import { newApiKey } from "./ids.ts";
 import { addOrder } from "./orders.ts";
 import { toCents, toUsd } from "./money.ts";
-import { findPlan, subscriptionFromPlan } from "./plans.ts";
+import { findPlan, isSubscriptionPlan, subscriptionFromPlan } from "./plans.ts";
 import { DAY_MS, REFILL_PRICE_USD, RENEWAL_DAYS, remainingPercent, subscriptionRecord, weeklyWindow, windowFor } from "./quota.ts";
 import { normalizeCode } from "./codes.ts";
 
@@ -15,6 +15,7 @@ export const SubscriptionMessages = {
   subscriptionNotFound: "套餐不存在或不属于当前账户",
   planRequired: "缺少套餐编号 plan_id",
   planNotFound: "该套餐不存在或已下架",
+  addonNotGrantable: "加油包需叠加在已有套餐上使用，不能单独开通",
   insufficientBalance: "钱包余额不足，请先充值",
   quotaTypeInvalid: "quota_type 只能是 5h、week 或 month",
   costInvalid: "custom_cost 必须是不小于 0 的金额",
@@ -63,6 +64,7 @@ export function grantSubscription(store: FileStore, user: UserRecord, body: unkn
   if (typeof planId !== "string" || planId.trim() === "") return failure(400, SubscriptionMessages.planRequired);
   const plan = findPlan(store.state, planId.trim());
   if (!plan) return failure(404, SubscriptionMessages.planNotFound);
+  if (!isSubscriptionPlan(plan)) return failure(409, SubscriptionMessages.addonNotGrantable);
   if (user.balance_cents < plan.price_cents) return failure(402, SubscriptionMessages.insufficientBalance);
 
   const written = store.mutate((state) => {

@@ -126,6 +126,23 @@ export const PLANS: PlanRecord[] = [
     description: "面向高频团队与重度自动化场景，不限 5 小时滑动周期，全天候超大并发高吞吐。",
     description_en: "For busy teams and heavy automation: no rolling cap, high concurrency.",
   },
+  {
+    id: "plan_boost_addon",
+    name: "Token 应急加油包",
+    name_en: "Token Boost Pack",
+    plan_type: "ADDON",
+    tier: "PRO_5H",
+    billing_cycle: "ADDON",
+    duration_days: 0,
+    price_cents: 200,
+    modality: "text",
+    window_quota_cents: 0,
+    allowed_model_ids: ["gpt-6-astra", "claude-sonnet-5", "deepseek-chat"],
+    features: ["立即生效，单次追加 100k Tokens", "永不过期，直到本次消耗完毕", "可与任意天/周/月卡套餐叠加使用"],
+    features_en: ["Adds 100k tokens at once", "Never expires until used up", "Stacks on any day, week or month plan"],
+    description: "当 5 小时或周额度用尽且急需重度编码时，即时为当前窗口追加 100,000 Tokens。",
+    description_en: "When a 5-hour or weekly quota runs out mid-task, add 100,000 tokens at once.",
+  },
 ];
 
 export const EXCHANGE_RATES: ExchangeRate[] = [

@@ -3,7 +3,7 @@
 // moment of seeding so the demo looks alive.
 import { newId } from "../domain/ids.ts";
 import { walletDeltaCents } from "../domain/orders.ts";
-import { findPlan, subscriptionFromPlan } from "../domain/plans.ts";
+import { findPlan, isSubscriptionPlan, subscriptionFromPlan } from "../domain/plans.ts";
 import type { OrderRecord, State, SubscriptionRecord, UserRecord } from "./state.ts";
 import { STATE_SCHEMA } from "./state.ts";
 import { codes, EXCHANGE_RATES, notifications, PLANS } from "./catalogue.ts";
@@ -76,7 +76,7 @@ export function seedState(demo: DemoAccount, now: number): State {
   };
   for (const entry of DEMO_SUBSCRIPTIONS) {
     const plan = findPlan(state, entry.plan);
-    if (!plan) continue;
+    if (!plan || !isSubscriptionPlan(plan)) continue;
     const subscription: SubscriptionRecord = subscriptionFromPlan(plan, user.id, now - entry.startedAgo);
     subscription.traffic = { peak_requests_per_hour: entry.peak };
     state.subscriptions.push(subscription);

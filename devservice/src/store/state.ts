@@ -84,13 +84,16 @@ export type CodeRecord =
   | { code: string; kind: "plan"; plan_id: string; used_by?: string; used_at?: number }
   | { code: string; kind: "renewal"; period?: PeriodType; used_by?: string; used_at?: number };
 
+export type SubscriptionCycle = "DAILY" | "WEEKLY" | "MONTHLY";
+
+// An add-on ("ADDON") tops up a plan the account already has; it never becomes a subscription.
 export interface PlanRecord {
   id: string;
   name: string;
   name_en: string;
   plan_type: string;
   tier: "PRO_5H" | "UNLIMITED";
-  billing_cycle: "DAILY" | "WEEKLY" | "MONTHLY";
+  billing_cycle: SubscriptionCycle | "ADDON";
   duration_days: number;
   price_cents: number;
   modality: Modality;

@@ -30,12 +30,36 @@ export interface UserAnalytics {
   hourlyTrend: HourlyPoint[];
 }
 
+export interface RequestLogRow {
+  id: string;
+  /** Milliseconds; now when the reply had no usable time (then `hasTimestamp` is false). */
+  timestamp: number;
+  hasTimestamp: boolean;
+  time: string;
+  planName: string;
+  planTier: string;
+  model: string;
+  inputTokens: number;
+  outputTokens: number;
+  totalTokens: number;
+  cachedTokens: number;
+  cacheHitRate?: number;
+  statusCode: number;
+}
+
 export interface UserRequests {
-  logs: Record<string, unknown>[];
+  logs: RequestLogRow[];
   total: number;
 }
 
-const num = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
+/** A number sent as a number or as numeric text; anything else is absent. */
+function numberOrNull(value: unknown): number | null {
+  const number = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
+  return Number.isFinite(number) ? number : null;
+}
+
+const num = (value: unknown): number => numberOrNull(value) ?? 0;
+const text = (value: unknown, fallback: string): string => (typeof value === 'string' && value ? value : fallback);
 const obj = (value: unknown): Record<string, unknown> => (isPlainObject(value) ? value : {});
 
 export function emptyKpi(): AnalyticsKpi {
@@ -72,10 +96,46 @@ function mapKpi(raw: Record<string, unknown>): AnalyticsKpi {
     cacheAndReasoning: num(raw.cacheAndReasoning),
     cacheDetail: { cache: num(cache.cache), reasoning: num(cache.reasoning) },
     averageLatencyMs: num(raw.averageLatencyMs),
-    successRatePercent: typeof raw.successRatePercent === 'number' ? raw.successRatePercent : 100,
+    successRatePercent: numberOrNull(raw.successRatePercent) ?? 100,
   };
-  if (typeof raw.cacheHitRatePercent === 'number') kpi.cacheHitRatePercent = raw.cacheHitRatePercent;
+  const hitRate = numberOrNull(raw.cacheHitRatePercent);
+  if (hitRate !== null) kpi.cacheHitRatePercent = hitRate;
   return kpi;
+}
+
+function randomRowId(): string {
+  return `req_${Array.from({ length: 6 }, () => Math.floor(Math.random() * 36).toString(36)).join('')}`;
+}
+
+function rowTimestamp(raw: Record<string, unknown>): number | null {
+  const given = numberOrNull(raw.timestamp);
+  if (given !== null && given > 0) return given;
+  const parsed = typeof raw.createdAt === 'string' ? Date.parse(raw.createdAt) : NaN;
+  return Number.isFinite(parsed) ? parsed : null;
+}
+
+export function mapRequestLogRow(raw: Record<string, unknown>, now = Date.now()): RequestLogRow {
+  const timestamp = rowTimestamp(raw);
+  const inputTokens = num(raw.inputTokens);
+  const cachedTokens = num(raw.cachedTokens);
+  const givenRate = numberOrNull(raw.cacheHitRate);
+  const row: RequestLogRow = {
+    id: text(typeof raw.id === 'number' ? String(raw.id) : raw.id, '') || randomRowId(),
+    timestamp: timestamp ?? now,
+    hasTimestamp: timestamp !== null,
+    time: text(raw.time, '12:00:00'),
+    planName: text(raw.planName, '标准套餐'),
+    planTier: text(raw.planTier, 'PRO_5H'),
+    model: text(raw.model, 'gpt-6-astra'),
+    inputTokens,
+    outputTokens: num(raw.outputTokens),
+    totalTokens: num(raw.totalTokens),
+    cachedTokens,
+    statusCode: numberOrNull(raw.statusCode) ?? 200,
+  };
+  if (givenRate !== null) row.cacheHitRate = givenRate;
+  else if (cachedTokens > 0 && inputTokens > 0) row.cacheHitRate = Math.min(100, Math.round((cachedTokens / inputTokens) * 1000) / 10);
+  return row;
 }
 
 /** Local offset from UTC in minutes, positive east of Greenwich. */
@@ -88,9 +148,7 @@ export class AnalyticsService {
     const empty = { kpi: emptyKpi(), hourlyTrend: emptyTrend() };
     if (!AuthService.isAuthenticated()) return empty;
     try {
-      const data = await apiRequest<unknown>(
-        withQuery('/api/v1/user/analytics', { range, tz_offset: timezoneOffsetMinutes() }),
-      );
+      const data = await apiRequest<unknown>(withQuery('/api/v1/user/analytics', { range, tz_offset: timezoneOffsetMinutes() }));
       if (!isPlainObject(data) || !isPlainObject(data.kpi)) return empty;
       const trend =
         Array.isArray(data.hourlyTrend) && data.hourlyTrend.length === 24
@@ -116,9 +174,8 @@ export class AnalyticsService {
     try {
       const data = await apiRequest<unknown>(withQuery('/api/v1/user/requests', { page, pageSize, planTier }));
       if (!isPlainObject(data) || !Array.isArray(data.logs)) return { logs: [], total: 0 };
-      const logs = data.logs.filter(isPlainObject);
-      const total = Number(data.total);
-      return { logs, total: Number.isFinite(total) && data.total !== null && data.total !== '' ? total : logs.length };
+      const logs = data.logs.filter(isPlainObject).map((raw) => mapRequestLogRow(raw));
+      return { logs, total: numberOrNull(data.total) ?? logs.length };
     } catch (error) {
       console.warn('[AnalyticsService] 拉取请求明细日志异常:', error);
       return { logs: [], total: 0 };

@@ -8,6 +8,8 @@ const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
   transactions: lazy(() => import('@/features/wallet').then((m) => ({ default: m.TransactionsScreen }))),
   'wallet-recharge': lazy(() => import('@/features/wallet').then((m) => ({ default: m.RechargeScreen }))),
   settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
+  analytics: lazy(() => import('@/features/analytics').then((m) => ({ default: m.AnalyticsScreen }))),
+  shop: lazy(() => import('@/features/store').then((m) => ({ default: m.StoreScreen }))),
   'support-chat': lazy(() => import('@/features/support/components/live-chat-screen').then((m) => ({ default: m.LiveChatScreen }))),
 };
 

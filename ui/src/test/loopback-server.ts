@@ -41,3 +41,18 @@ export function reply(status: number, body: string, headers: Record<string, stri
     response.writeHead(status, headers).end(body);
   };
 }
+
+/** Answers "METHOD /path" from a table of [status, JSON body] (404 otherwise) and keeps the
+ *  JSON bodies of the requests in `bodies`. */
+export function routed(routes: Record<string, [status: number, body: unknown]>, bodies: unknown[]): Handler {
+  return (request, response) => {
+    let text = '';
+    request.on('data', (chunk) => (text += String(chunk)));
+    request.on('end', () => {
+      if (text) bodies.push(JSON.parse(text));
+      const path = new URL(request.url ?? '/', 'http://x').pathname;
+      const [status, body] = routes[`${request.method} ${path}`] ?? [404, { code: 404, message: 'not found' }];
+      response.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(body));
+    });
+  };
+}

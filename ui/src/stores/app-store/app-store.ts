@@ -6,10 +6,19 @@ import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/clie
 import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
+import { createPlanPurchaseSlice, type PlanPurchaseSlice } from './slices/plan-purchase';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 import { createWalletSlice, type WalletSlice } from './slices/wallet';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & CockpitSlice & WalletSlice;
+export type AppState = FrameSlice &
+  SessionSlice &
+  BrandSlice &
+  GatewaySlice &
+  AccountDataSlice &
+  ClientDialogsSlice &
+  CockpitSlice &
+  WalletSlice &
+  PlanPurchaseSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -21,6 +30,7 @@ export function createAppStore() {
     ...createClientDialogsSlice(set, get),
     ...createCockpitSlice(set, get),
     ...createWalletSlice(set, get),
+    ...createPlanPurchaseSlice(set, get),
   }));
 }
 

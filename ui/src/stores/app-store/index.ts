@@ -3,6 +3,7 @@ export { AppStoreProvider, useAppStore, startAppLifecycle } from './provider';
 export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
-export type { StorePlan } from './slices/store-plan-catalogue';
 export { selectDefaultPlan } from './slices/cockpit';
 export type { WalletDialog, ActionResult } from './slices/wallet';
+export { builtInStorePlans, type StorePlan } from './slices/store-plan-catalogue';
+export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';

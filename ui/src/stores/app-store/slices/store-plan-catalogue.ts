@@ -21,7 +21,9 @@ export interface StorePlan {
   features_en?: string[];
 }
 
-const PERIOD_LABEL: Record<'day' | 'week' | 'month', string> = { day: '/ day', week: '/ week', month: '/ month' };
+const PERIOD_LABEL: Record<StorePeriod, string> = { day: '/ day', week: '/ week', month: '/ month', addon: '/ pack' };
+
+const PERIOD_BY_CYCLE: Record<string, StorePeriod> = { DAILY: 'day', WEEKLY: 'week', ADDON: 'addon' };
 
 function textList(value: unknown): string[] | null {
   if (!Array.isArray(value)) return null;
@@ -29,37 +31,52 @@ function textList(value: unknown): string[] | null {
   return list.length ? list : null;
 }
 
+function nonEmptyText(value: unknown): string | undefined {
+  return typeof value === 'string' && value ? value : undefined;
+}
+
+/** A number given as a number or as numeric text; anything else is absent. */
+function finiteNumber(value: unknown): number | undefined {
+  const number = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
+  return Number.isFinite(number) ? number : undefined;
+}
+
+function cycleOf(raw: Record<string, unknown>): string {
+  const cycle = nonEmptyText(raw.billing_cycle);
+  if (cycle) return cycle.toUpperCase();
+  const days = finiteNumber(raw.duration_days);
+  if (days === undefined) return 'MONTHLY';
+  return days <= 1 ? 'DAILY' : days <= 7 ? 'WEEKLY' : 'MONTHLY';
+}
+
+/** Add-ons have their own tab; unlimited month plans are the enterprise lanes, as in the
+ *  built-in list, so a service list can fill both tabs too. */
+export function categoryOf(tier: StoreTier, periodType: StorePeriod): StoreCategory {
+  if (periodType === 'month' && tier === 'UNLIMITED') return 'enterprise';
+  return periodType;
+}
+
 export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
   const name = String(raw.name ?? '');
-  const nameEn = typeof raw.name_en === 'string' ? raw.name_en : undefined;
-  const days = Number(raw.duration_days);
-  const cycle =
-    typeof raw.billing_cycle === 'string' && raw.billing_cycle
-      ? raw.billing_cycle.toUpperCase()
-      : days <= 1
-        ? 'DAILY'
-        : days <= 7
-          ? 'WEEKLY'
-          : 'MONTHLY';
-  const periodType = cycle === 'DAILY' ? 'day' : cycle === 'WEEKLY' ? 'week' : 'month';
+  const nameEn = nonEmptyText(raw.name_en);
+  const periodType = PERIOD_BY_CYCLE[cycleOf(raw)] ?? 'month';
+  const tier: StoreTier = raw.plan_type === 'GEEK_4H' || raw.tier === 'UNLIMITED' ? 'UNLIMITED' : 'PRO_5H';
   const modelIds = textList(raw.allowed_model_ids);
   const models = modelIds ? modelIds.join(' / ') : 'GPT-6 / Claude 5 / DeepSeek';
-  const price = typeof raw.price === 'number' ? raw.price : Number(raw.price) || 0;
+  const price = finiteNumber(raw.price) ?? 0;
   return {
     id: String(raw.id ?? ''),
     name,
     name_en: nameEn,
-    tier: raw.plan_type === 'GEEK_4H' || raw.tier === 'UNLIMITED' ? 'UNLIMITED' : 'PRO_5H',
+    tier,
     periodType,
-    category: periodType,
+    category: categoryOf(tier, periodType),
     price: `$${price.toFixed(2)}`,
     period: PERIOD_LABEL[periodType],
     recommended: periodType === 'month',
-    desc: typeof raw.description === 'string' && raw.description ? raw.description : `${name} - 极速直连专线，充沛滑动配额保障。`,
+    desc: nonEmptyText(raw.description) ?? `${name} - 极速直连专线，充沛滑动配额保障。`,
     desc_en:
-      typeof raw.description_en === 'string' && raw.description_en
-        ? raw.description_en
-        : `${nameEn || name} - High-availability dedicated route with dynamic rolling quota.`,
+      nonEmptyText(raw.description_en) ?? `${nameEn || name} - High-availability dedicated route with dynamic rolling quota.`,
     features: textList(raw.features) ?? [
       '动态算力全天候平滑刷新，算力实时充沛',
       `覆盖 ${models}`,

@@ -1,0 +1,2 @@
+// The plan store with its checkout page.
+export { StoreScreen } from './components/store-screen';

@@ -1,0 +1,108 @@
+// Buying a store plan: the price and balance pre-check, paying with the wallet balance (a
+// subscription grant) or with a prepaid code, and the balance shown afterwards.
+import { SubscriptionService } from '@/api/subscription-service';
+import { tNow } from '@/i18n/use-i18n';
+import { showAlert } from '@/lib/alert';
+import type { SliceCreator } from '../types';
+import type { StorePlan } from './store-plan-catalogue';
+
+export type PurchaseMethod = 'balance' | 'redeem';
+
+export interface PlanPurchaseSlice {
+  purchasePlan: (planId: string, method?: PurchaseMethod, code?: string) => Promise<boolean>;
+}
+
+/** The number in a price text such as "$19.90", or null when there is none. */
+export function priceNumber(price: string): number | null {
+  const digits = price.replace(/[^\d.]/g, '');
+  if (!digits) return null;
+  const value = Number(digits);
+  return Number.isFinite(value) ? value : null;
+}
+
+/** What a purchase charges: the plan's price, 19.9 when it cannot be read. */
+export const chargedPrice = (plan: StorePlan): number => priceNumber(plan.price) ?? 19.9;
+
+/** What the checkout page shows: the plan's price, 20 when it cannot be read. */
+export const checkoutPrice = (plan: StorePlan): number => priceNumber(plan.price) ?? 20;
+
+/** The service grants day passes and the standard plan only. A day plan is one whose id says
+ *  "day" or whose period is a day (the built-in day plan's id reads "daily"). */
+export const grantPlanId = (plan: Pick<StorePlan, 'id' | 'periodType'>): string =>
+  plan.id.includes('day') || plan.periodType === 'day' ? 'plan_day_pass' : 'plan_std_4h';
+
+export const toCents = (value: number): number => Math.round(value * 100) / 100;
+
+export type Precheck = { ok: true; plan: StorePlan; price: number; nextBalance: number } | { ok: false; message?: string };
+
+export function precheckPurchase(plans: StorePlan[], planId: string, method: PurchaseMethod, balance: number): Precheck {
+  const plan = plans.find((candidate) => candidate.id === planId);
+  if (!plan) return { ok: false };
+  const price = chargedPrice(plan);
+  if (method === 'balance' && balance < price) {
+    return {
+      ok: false,
+      message: `Insufficient balance (current: $${balance.toFixed(2)}, required: $${price.toFixed(2)}). Please recharge first.`,
+    };
+  }
+  return { ok: true, plan, price, nextBalance: method === 'balance' ? toCents(balance - price) : balance };
+}
+
+const errorText = (error: unknown): string => (error instanceof Error && error.message ? error.message : '');
+
+export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice> = (set, get) => {
+  const setBalance = (balance: number) => set((s) => ({ user: { ...s.user, balance } }));
+
+  const payWithCode = async (plan: StorePlan, code: string): Promise<boolean> => {
+    const trimmed = code.trim();
+    if (!trimmed) {
+      showAlert(tNow('cockpit.alerts.enterCodePrompt'));
+      return false;
+    }
+    try {
+      const reply = await SubscriptionService.redeemCode(trimmed);
+      if (reply.type === 'BALANCE') {
+        // A wallet top-up code: the plan is not bought yet, the user pays with the balance next.
+        const faceValue = typeof reply.face_value_usd === 'number' ? reply.face_value_usd : 0;
+        const balance = typeof reply.new_balance === 'number' ? reply.new_balance : toCents(get().user.balance + faceValue);
+        setBalance(balance);
+        void get().fetchTransactions();
+        showAlert(tNow('cockpit.checkout.topUpCredited', { amount: faceValue.toFixed(2), balance: balance.toFixed(2) }));
+        return false;
+      }
+      await get().loadUserSubscriptions();
+      void get().fetchTransactions();
+      showAlert(reply.message || tNow('cockpit.alerts.redeemPlanSuccess', { plan: reply.plan_name || plan.name }));
+      return true;
+    } catch (error) {
+      showAlert(errorText(error) || tNow('cockpit.alerts.codeInvalid'));
+      return false;
+    }
+  };
+
+  const payWithBalance = async (nextBalance: number, plan: StorePlan): Promise<boolean> => {
+    try {
+      await SubscriptionService.grantSubscription(grantPlanId(plan));
+    } catch (error) {
+      // Nothing was bought: balance, plan list and the checkout page stay as they are.
+      showAlert(errorText(error) || tNow('cockpit.checkout.grantFailed'));
+      return false;
+    }
+    await get().loadUserSubscriptions();
+    // The shown balance is a local figure until the next user-record refresh replaces it.
+    setBalance(nextBalance);
+    void get().fetchTransactions();
+    return true;
+  };
+
+  return {
+    purchasePlan: async (planId, method = 'balance', code = '') => {
+      const check = precheckPurchase(get().storePlans, planId, method, get().user.balance);
+      if (!check.ok) {
+        if (check.message) showAlert(check.message);
+        return false;
+      }
+      return method === 'redeem' ? payWithCode(check.plan, code) : payWithBalance(check.nextBalance, check.plan);
+    },
+  };
+};
