@@ -3,7 +3,9 @@
 import { AuthDialog } from '@/features/auth';
 import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
+import { NotificationPopup } from '@/features/notifications/components/notification-popup';
 import { SupportDialog } from '@/features/support';
+import { UpdateCenter } from '@/features/update';
 import { AppStoreProvider } from '@/stores/app-store';
 import { MainArea } from './main-area';
 
@@ -21,6 +23,8 @@ function Frame() {
       <AuthDialog />
       <DiagnosticsDialog />
       <SupportDialog />
+      <NotificationPopup />
+      <UpdateCenter />
       <ToastView />
     </div>
   );

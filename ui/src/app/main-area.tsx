@@ -5,6 +5,9 @@ import { useAppStore, type TabId } from '@/stores/app-store';
 
 const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
   settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
+  notifications: lazy(() =>
+    import('@/features/notifications/components/notifications-screen').then((m) => ({ default: m.NotificationsScreen })),
+  ),
   'support-chat': lazy(() => import('@/features/support/components/live-chat-screen').then((m) => ({ default: m.LiveChatScreen }))),
 };
 

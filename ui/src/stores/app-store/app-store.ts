@@ -5,9 +5,10 @@ import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
+import { createNotificationsSlice, type NotificationsSlice } from './slices/notifications';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & NotificationsSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -17,6 +18,7 @@ export function createAppStore() {
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
+    ...createNotificationsSlice(set, get),
   }));
 }
 

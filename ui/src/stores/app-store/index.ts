@@ -4,3 +4,4 @@ export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export type { StorePlan } from './slices/store-plan-catalogue';
+export { activePopupItem } from './slices/notifications';
