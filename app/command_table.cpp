@@ -12,6 +12,7 @@
 #include "clients/detector.hpp"
 #include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
+#include "clients/installer_download.hpp"
 #include "clients/process_manager.hpp"
 
 namespace app {
@@ -200,6 +201,33 @@ std::vector<CommandRow> build_table() {
                         return transform(clients::commands::save_and_run_installer(args.text("fileName"),
                                                                                    args.text("fileBase64")),
                                          as_reply);
+                    }});
+    // A download the page streams in pieces: written to the Downloads folder as it comes,
+    // checked and opened at the end. Each piece runs on the task pool so the window stays
+    // responsive while a large image is written and hashed.
+    rows.push_back({"append_installer_chunk",
+                    {{"downloadId", Kind::RequiredText},
+                     {"fileName", Kind::RequiredText},
+                     {"chunkBase64", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::installer_download::append_chunk(
+                                             args.text("downloadId"), args.text("fileName"), args.text("chunkBase64")),
+                                         as_reply);
+                    }});
+    rows.push_back({"finish_installer_download",
+                    {{"downloadId", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::installer_download::finish_download(args.text("downloadId")),
+                                         as_reply);
+                    }});
+    rows.push_back({"cancel_installer_download",
+                    {{"downloadId", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        clients::installer_download::cancel_download(args.text("downloadId"));
+                        return Reply(nullptr);
                     }});
     // The download blocks for its whole length, so it runs on the task pool.
     rows.push_back({"download_and_run_installer",

@@ -3,18 +3,15 @@
 #include "clients/commands.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
+#include "clients/installer_open.hpp"
+#include "clients/io/atomic_file.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/io/home_dir.hpp"
-#include "clients/installer_signature.hpp"
+#include "clients/io/path_exists.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
-#include "clients/io/path_exists.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,36 +52,6 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
         text.replace(at, from.size(), to);
     }
     return text;
-}
-
-std::expected<void, std::string> write_whole_file(const fs::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return std::unexpected(std::string(std::strerror(err)));
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    // A full disk may only show when the data is flushed at close.
-    if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
-    return {};
-}
-
-// The publisher check, then the opener. `open_failure` is the command's own message prefix.
-std::expected<std::string, std::string> verify_and_open(const fs::path& image, std::string_view open_failure,
-                                                        std::string_view success) {
-    if (auto verified = installer_signature::verify_installer_image(image); !verified) {
-        return std::unexpected(verified.error());
-    }
-    if (auto opened = platform::open_target(image.string()); !opened) {
-        return std::unexpected(std::string(open_failure) + opened.error());
-    }
-    return std::string(success) + path_text(image);
 }
 
 }  // namespace
@@ -152,10 +119,11 @@ std::expected<std::string, std::string> save_and_run_installer(std::string_view 
     auto image_name = installer_image_name(file_name);
     if (!image_name) return std::unexpected(image_name.error());
     const fs::path image = downloads_folder() / *image_name;
-    if (auto written = write_whole_file(image, *bytes); !written) {
+    // Written atomically: a full disk must not destroy an earlier complete image of the name.
+    if (auto written = atomic_file::replace_file(image, *bytes); !written) {
         return std::unexpected("写入安装镜像失败: " + written.error());
     }
-    return verify_and_open(image, "挂载安装镜像失败: ", "已成功挂载安装镜像: ");
+    return installer_open::open_verified_copy(image, installer_open::kSavedImage);
 }
 
 std::expected<std::string, std::string> run_installer_file(std::string_view file_name) {
@@ -163,7 +131,7 @@ std::expected<std::string, std::string> run_installer_file(std::string_view file
     if (!candidates) return std::unexpected(candidates.error());
     for (const auto& candidate : *candidates) {
         if (is_complete_image(candidate)) {
-            return verify_and_open(candidate, "打开安装镜像失败: ", "已成功打开安装镜像: ");
+            return installer_open::open_verified_copy(candidate, installer_open::kFoundImage);
         }
     }
     return std::unexpected("未在下载目录找到该版本的完整安装镜像 (.dmg)");
@@ -178,7 +146,7 @@ std::expected<std::string, std::string> download_and_run_installer(std::string_v
                              {.capture_output = false, .working_directory = {}});
     if (!download) return std::unexpected("下载安装镜像失败: " + download.error());
     if (!download->succeeded()) return std::unexpected("下载安装镜像失败");
-    return verify_and_open(image, "打开安装镜像失败: ", "已成功打开安装镜像: ");
+    return installer_open::open_verified_copy(image, installer_open::kFoundImage);
 }
 
 std::expected<std::string, std::string> open_downloads_folder() {

@@ -171,14 +171,20 @@ std::expected<void, std::string> verify_image(const std::filesystem::path& image
     return {};
 }
 
-std::expected<void, std::string> verify_installer_image(const std::filesystem::path& image) {
+std::string not_verified_message(const std::filesystem::path& reported_as, std::string_view reason) {
+    return std::string(kNotVerifiedPrefix) + path_text(reported_as) + " (" + std::string(reason) + ")";
+}
+
+std::expected<void, std::string> verify_installer_image(const std::filesystem::path& image,
+                                                        const std::filesystem::path& reported_as) {
     auto key = trusted_publisher_key();
     auto outcome = key ? verify_image(image, *key) : std::unexpected(key.error());
-    if (!outcome) {
-        return std::unexpected("无法验证安装镜像的发布者签名，文件已保留但不会打开: " + path_text(image) + " (" +
-                               outcome.error() + ")");
-    }
+    if (!outcome) return std::unexpected(not_verified_message(reported_as, outcome.error()));
     return {};
+}
+
+std::expected<void, std::string> verify_installer_image(const std::filesystem::path& image) {
+    return verify_installer_image(image, image);
 }
 
 }  // namespace clients::installer_signature

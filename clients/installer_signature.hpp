@@ -37,8 +37,17 @@ using PublicKey = std::array<unsigned char, kPublicKeySize>;
 [[nodiscard]] std::expected<void, std::string> verify_image(const std::filesystem::path& image,
                                                            const PublicKey& publisher);
 
+// The start of every refusal of an image; what follows names the kept file and the reason.
+inline constexpr std::string_view kNotVerifiedPrefix = "无法验证安装镜像的发布者签名，文件已保留但不会打开: ";
+
 // The check as the installer commands run it: with the trusted key, and on failure the
-// command's message, which names the file that was kept but not opened.
+// command's message, which names the file that was kept but not opened. `reported_as` is
+// the path the user knows when `image` is our private copy of it.
 [[nodiscard]] std::expected<void, std::string> verify_installer_image(const std::filesystem::path& image);
+[[nodiscard]] std::expected<void, std::string> verify_installer_image(const std::filesystem::path& image,
+                                                                     const std::filesystem::path& reported_as);
+
+// A refusal in the form above for a reason found before the check could run.
+[[nodiscard]] std::string not_verified_message(const std::filesystem::path& reported_as, std::string_view reason);
 
 }  // namespace clients::installer_signature

@@ -35,6 +35,9 @@ inline constexpr bool kInstallerKeyOverrideAllowed = false;
 inline constexpr bool kInstallerKeyOverrideAllowed = true;
 #endif
 
+// Names our folder under the user's cache folder (private copies of installer images).
+inline constexpr std::string_view kCacheFolderName = "zarvo-ai";
+
 // Configuration injection.
 // A gateway address that still names the service's retired public API host (anywhere in
 // the text) is replaced by the local gateway below.

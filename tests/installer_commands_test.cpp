@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <csignal>
+#include <functional>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 
 #include "clients/commands.hpp"
 #include "tests/process_test_support.hpp"
@@ -142,9 +145,18 @@ class InstallerCommands : public ProcessFixture {
 public:
     InstallerCommands() {
         env["ZARVO_INSTALLER_PUBLIC_KEY"] = publisher.public_hex;
+        env["XDG_CACHE_HOME"] = std::nullopt;
         fs::create_directories(downloads());
     }
     fs::path downloads() const { return home() / "Downloads"; }
+    // Where the commands put the copy of an image that they verify and open.
+    fs::path private_copies() const { return home() / ".cache" / "zarvo-ai" / "installers"; }
+    // A complete signed image: over 2 MiB, mostly sparse.
+    void put_signed_image(const fs::path& path) {
+        write_sized_file(path, kTwoMiB + 4096);
+        auto signed_run = process_tests::sign_image(publisher, path);
+        ASSERT_EQ(signed_run.exit_status, 0) << signed_run.err;
+    }
 
     TempDir keys;
     KeyPair publisher = make_key_pair(keys.path(), "publisher");
@@ -174,9 +186,10 @@ TEST_F(SaveAndRunInstaller, WritesTheImageUnderItsNameAndOpensItWhenSigned) {
         EXPECT_EQ(read_file(written), image) << c.file_name;
     }
     EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 3),
-              (Calls{{(downloads() / "Codex.dmg").string()},
-                     {(downloads() / "Claude.dmg").string()},
-                     {(downloads() / "x.dmg").string()}}));
+              (Calls{{(private_copies() / "Codex.dmg").string()},
+                     {(private_copies() / "Claude.dmg").string()},
+                     {(private_copies() / "x.dmg").string()}}));
+    EXPECT_EQ(read_file(private_copies() / "x.dmg"), image);
     EXPECT_FALSE(fs::exists(home() / "x.dmg"));
 }
 
@@ -214,19 +227,44 @@ TEST_F(SaveAndRunInstaller, MissingDownloadsFolderFailsTheWrite) {
     EXPECT_FALSE(fs::exists(downloads()));
 }
 
+// A full disk must not destroy an earlier complete image of the same name. A file size
+// limit makes the write fail part way, as a full disk would.
+TEST(SaveAndRunInstallerInProcess, FailedWriteKeepsTheEarlierImage) {
+    TempDir home;
+    ScopedEnv home_env("HOME", home.path().string());
+    const fs::path image = home.path() / "Downloads" / "Codex.dmg";
+    const std::string earlier(6000, 'e');
+    write_file(image, earlier);
+
+    struct sigaction ignore {}, previous_action {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous_action);
+    rlimit previous_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &previous_limit);
+    rlimit limit = previous_limit;
+    limit.rlim_cur = 8192;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto result = commands::save_and_run_installer("Codex.exe", base64(std::string(20000, 'n')));
+    ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+    ::sigaction(SIGXFSZ, &previous_action, nullptr);
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "写入安装镜像失败: File too large");
+    EXPECT_EQ(read_file(image), earlier);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(image.parent_path())) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{image});
+}
+
 class RunInstallerFile : public InstallerCommands, public testing::Test {
 protected:
-    // A complete signed image: over 2 MiB, mostly sparse.
-    void put_signed_image(const fs::path& path) {
-        write_sized_file(path, kTwoMiB + 4096);
-        auto signed_run = process_tests::sign_image(publisher, path);
-        ASSERT_EQ(signed_run.exit_status, 0) << signed_run.err;
-    }
     void expect_opened(const fs::path& image) {
         auto result = invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
         ASSERT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(reply_text(result.out), "已成功打开安装镜像: " + image.string());
-        EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{image.string()}}));
+        const fs::path copy = private_copies() / image.filename();
+        EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{copy.string()}}));
+        EXPECT_EQ(read_file(copy), read_file(image));
     }
 };
 
@@ -257,6 +295,7 @@ TEST_F(RunInstallerFile, CompleteButUnsignedImageIsFoundButNeverOpened) {
     EXPECT_EQ(result.err, "无法验证安装镜像的发布者签名，文件已保留但不会打开: " +
                               (downloads() / "Codex.dmg").string() + " (未找到发布者签名（镜像未签名或下载不完整）)\n");
     EXPECT_TRUE(fs::exists(downloads() / "Codex.dmg"));
+    EXPECT_FALSE(fs::exists(private_copies() / "Codex.dmg"));
     EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
 }
 
@@ -267,6 +306,78 @@ TEST_F(RunInstallerFile, NothingCompleteFails) {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "未在下载目录找到该版本的完整安装镜像 (.dmg)\n");
     EXPECT_TRUE(calls_after_settling(tools(), "xdg-open").empty());
+}
+
+// The shared temporary folder is one of the places searched, and another local user may
+// replace a file there at any moment: what is opened must be the bytes that were verified.
+TEST_F(RunInstallerFile, OpensAPrivateCopyOfTheBytesItVerified) {
+    TempDir shared_temp;
+    env["TMPDIR"] = shared_temp.path().string();
+    const fs::path shared_image = shared_temp.path() / "Codex.dmg";
+    put_signed_image(shared_image);
+    const std::string verified = read_file(shared_image);
+
+    auto result = invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(reply_text(result.out), "已成功打开安装镜像: " + shared_image.string());
+    auto calls = wait_for_calls(tools(), "xdg-open", 1);
+    ASSERT_EQ(calls.size(), 1u);
+    const fs::path opened = calls[0].at(0);
+    EXPECT_EQ(opened.parent_path(), private_copies());
+    EXPECT_EQ(fs::status(private_copies()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The swap comes too late: the opened file is ours and keeps the verified bytes.
+    std::string swapped = verified;
+    swapped[100] ^= 0x01;
+    write_file(shared_image, swapped);
+    EXPECT_EQ(read_file(opened), verified);
+}
+
+TEST_F(RunInstallerFile, PrivateFolderIsTheUsersOwnAndPrivate) {
+    struct Case {
+        const char* what;
+        std::function<void(InstallerCommands&)> arrange;
+        std::function<fs::path(InstallerCommands&)> folder;  // where the copy is opened; empty: refused
+    };
+    TempDir elsewhere;
+    const std::vector<Case> cases{
+        {"an existing folder open to others is tightened",
+         [](InstallerCommands& f) {
+             fs::create_directories(f.private_copies());
+             fs::permissions(f.private_copies(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+         },
+         [](InstallerCommands& f) { return f.private_copies(); }},
+        {"an absolute XDG_CACHE_HOME is the cache folder",
+         [&](InstallerCommands& f) { f.env["XDG_CACHE_HOME"] = (elsewhere.path() / "cache").string(); },
+         [&](InstallerCommands&) { return elsewhere.path() / "cache" / "zarvo-ai" / "installers"; }},
+        {"a relative XDG_CACHE_HOME is ignored",
+         [](InstallerCommands& f) { f.env["XDG_CACHE_HOME"] = "relative/cache"; },
+         [](InstallerCommands& f) { return f.private_copies(); }},
+        {"a link in place of the folder is refused",
+         [&](InstallerCommands& f) {
+             fs::create_directories(f.private_copies().parent_path());
+             fs::create_directory_symlink(elsewhere.path(), f.private_copies());
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        InstallerCommands fixture;
+        c.arrange(fixture);
+        fixture.put_signed_image(fixture.downloads() / "Codex.dmg");
+        auto result = fixture.invoke("run_installer_file", R"({"fileName":"Codex.dmg"})");
+        if (c.folder) {
+            ASSERT_EQ(result.exit_status, 0) << c.what << ": " << result.err;
+            const fs::path folder = c.folder(fixture);
+            EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{(folder / "Codex.dmg").string()}}))
+                << c.what;
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+        } else {
+            EXPECT_EQ(result.exit_status, 1) << c.what;
+            EXPECT_TRUE(result.err.starts_with("无法验证安装镜像的发布者签名")) << c.what << ": " << result.err;
+            EXPECT_TRUE(fs::is_empty(elsewhere.path())) << c.what;
+            EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty()) << c.what;
+        }
+    }
 }
 
 class DownloadAndRunInstaller : public InstallerCommands, public testing::Test {
@@ -287,7 +398,7 @@ TEST_F(DownloadAndRunInstaller, DownloadsWithCurlAndOpensTheSignedImage) {
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(reply_text(result.out), "已成功打开安装镜像: " + image.string());
     EXPECT_EQ(tools().calls("curl"), (Calls{{"-L", "-o", image.string(), "--", url}}));
-    EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{image.string()}}));
+    EXPECT_EQ(wait_for_calls(tools(), "xdg-open", 1), (Calls{{(private_copies() / "Zarvo AI.dmg").string()}}));
     EXPECT_FALSE(fs::exists(home() / "pwned"));
 }
 

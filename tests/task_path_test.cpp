@@ -33,6 +33,7 @@ TEST(TaskPath, DownloadInProgressDoesNotHoldUpOtherCommands) {
     ScopedEnv home_env("HOME", home.path().string());
     ScopedEnv path("PATH", tools.path_variable());
     ScopedEnv key("ZARVO_INSTALLER_PUBLIC_KEY", publisher.public_hex);
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
 
     const app::CommandRow* download = app::find_command("download_and_run_installer");
     ASSERT_NE(download, nullptr);
@@ -53,8 +54,9 @@ TEST(TaskPath, DownloadInProgressDoesNotHoldUpOtherCommands) {
     const std::string image = (home.path() / "Downloads" / "Zarvo.dmg").string();
     ASSERT_EQ(outcome.kind, app::CallOutcome::Kind::Replied) << outcome.message;
     EXPECT_EQ(outcome.reply, "已成功打开安装镜像: " + image);
+    const std::string opened_copy = (home.path() / ".cache" / "zarvo-ai" / "installers" / "Zarvo.dmg").string();
     EXPECT_EQ(wait_for_calls(tools, "xdg-open", 2),
-              (Calls{{(home.path() / "Downloads").string()}, {image}}));
+              (Calls{{(home.path() / "Downloads").string()}, {opened_copy}}));
 }
 
 TEST(TaskPath, BadArgumentsOfATaskRowAreReportedLikeAnyOther) {

@@ -2,6 +2,7 @@
 // on 127.0.0.1 and announces the address on one line. SIGTERM and SIGINT close it cleanly.
 import fs from "node:fs";
 import type { AddressInfo } from "node:net";
+import { generateSigningKey } from "./domain/installer-image.ts";
 import { DEFAULT_PORTAL } from "./domain/portal.ts";
 import { hashPassword } from "./domain/passwords.ts";
 import type { ServiceContext } from "./http/context.ts";
@@ -42,7 +43,14 @@ async function main(): Promise<number> {
       sessionTtlMs: options.sessionTtlSeconds * 1000,
       allowedOrigins: options.allowedOrigins,
       portal: DEFAULT_PORTAL,
-      release: { latestVersion: options.latestVersion, forceUpdate: options.forceUpdate, changelog: RELEASE_NOTES, fileSizeBytes: 4 * 1024 * 1024 },
+      release: {
+        latestVersion: options.latestVersion,
+        forceUpdate: options.forceUpdate,
+        changelog: RELEASE_NOTES,
+        fileSizeBytes: options.installerBytes,
+        signingKey: generateSigningKey(),
+        installerVariant: options.installerVariant,
+      },
     },
     now: () => Date.now(),
     origin: () => origin,
@@ -52,12 +60,16 @@ async function main(): Promise<number> {
   try {
     await app.listen({ host: HOST, port: options.port });
   } catch (error) {
-    process.stderr.write(`devservice: cannot listen on ${HOST}:${options.port}: ${error instanceof Error ? error.message : String(error)}\n`);
+    process.stderr.write(
+      `devservice: cannot listen on ${HOST}:${options.port}: ${error instanceof Error ? error.message : String(error)}\n`,
+    );
     return 1;
   }
   const address = app.server.address() as AddressInfo;
   origin = `http://${HOST}:${address.port}`;
   process.stdout.write(`devservice listening on ${origin}\n`);
+  // The desktop program of a test trusts this key through its development-build variable.
+  process.stdout.write(`devservice installer key ${context.settings.release.signingKey.publicHex}\n`);
 
   await new Promise<void>((resolve) => {
     const stop = () => {

@@ -2,28 +2,35 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { INSTALLER_VARIANTS, isInstallerVariant, type InstallerVariant } from "./domain/installer-image.ts";
 import { parseVersion } from "./domain/releases.ts";
 
 export const DEFAULT_PORT = 8787;
 export const DEFAULT_DEMO_EMAIL = "demo@example.com";
 export const DEFAULT_DEMO_PASSWORD = "zarvo-demo-2026";
-export const DEFAULT_LATEST_VERSION = "v1.0.26";
+export const DEFAULT_LATEST_VERSION = "v1.0.27";
+export const DEFAULT_INSTALLER_BYTES = 4 * 1024 * 1024;
 const DEFAULT_SESSION_TTL_SECONDS = 30 * 24 * 3600;
 const PACKAGE_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const DEFAULT_DATA_FILE = path.join(PACKAGE_ROOT, ".data", "state.json");
 
 export const USAGE = `usage: npm start -- [--port PORT] [--data FILE] [--reset] [--latest-version vX.Y.Z]
                     [--session-ttl SECONDS] [--allow-origin ORIGIN]...
+                    [--installer-variant VARIANT] [--installer-size BYTES]
 
   --port PORT           port on 127.0.0.1 (default ${DEFAULT_PORT}; 0 picks a free one)
   --data FILE           state file (default devservice/.data/state.json)
   --reset               replace the state file with a freshly seeded one
-  --latest-version V    newest desktop release the version check announces (default ${DEFAULT_LATEST_VERSION})
+  --latest-version V    newest desktop release the version check announces (default ${DEFAULT_LATEST_VERSION};
+                        give the program's own version, v1.0.26, to announce no update)
+  --installer-variant V how /downloads/NAME serves the signed installer: ${INSTALLER_VARIANTS.join(", ")}
+                        (default signed; a request may ask for another with ?variant=)
+  --installer-size N    size of the served installer in bytes (default ${DEFAULT_INSTALLER_BYTES})
   --session-ttl SECONDS lifetime of a sign-in token (default ${DEFAULT_SESSION_TTL_SECONDS})
   --allow-origin ORIGIN one more browser origin allowed by CORS (repeatable)
 
 environment: DEVSERVICE_DEMO_EMAIL, DEVSERVICE_DEMO_PASSWORD (used when seeding),
-DEVSERVICE_LATEST_VERSION, DEVSERVICE_FORCE_UPDATE=1, DEVSERVICE_SESSION_TTL_SECONDS,
+DEVSERVICE_LATEST_VERSION, DEVSERVICE_FORCE_UPDATE=1, DEVSERVICE_INSTALLER_VARIANT, DEVSERVICE_SESSION_TTL_SECONDS,
 DEVSERVICE_ALLOWED_ORIGINS (comma-separated)`;
 
 export interface Options {
@@ -34,6 +41,8 @@ export interface Options {
   demoPassword: string;
   latestVersion: string;
   forceUpdate: boolean;
+  installerVariant: InstallerVariant;
+  installerBytes: number;
   sessionTtlSeconds: number;
   allowedOrigins: string[];
 }
@@ -57,6 +66,8 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv): ParsedOpti
         reset: { type: "boolean" },
         "latest-version": { type: "string" },
         "session-ttl": { type: "string" },
+        "installer-variant": { type: "string" },
+        "installer-size": { type: "string" },
         "allow-origin": { type: "string", multiple: true },
         help: { type: "boolean", short: "h" },
       },
@@ -74,15 +85,27 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv): ParsedOpti
 
   const ttlText = values["session-ttl"] ?? env.DEVSERVICE_SESSION_TTL_SECONDS ?? String(DEFAULT_SESSION_TTL_SECONDS);
   const sessionTtlSeconds = wholeNumber(ttlText, 1, 10 * 365 * 24 * 3600);
-  if (sessionTtlSeconds === undefined) return { ok: false, message: `the session lifetime must be a whole number of seconds, not "${ttlText}"` };
+  if (sessionTtlSeconds === undefined)
+    return { ok: false, message: `the session lifetime must be a whole number of seconds, not "${ttlText}"` };
 
   const latestVersion = values["latest-version"] ?? env.DEVSERVICE_LATEST_VERSION ?? DEFAULT_LATEST_VERSION;
   if (!parseVersion(latestVersion)) return { ok: false, message: `the latest version must look like v1.2.3, not "${latestVersion}"` };
 
+  const installerVariant = values["installer-variant"] ?? env.DEVSERVICE_INSTALLER_VARIANT ?? "signed";
+  if (!isInstallerVariant(installerVariant))
+    return { ok: false, message: `the installer variant must be one of ${INSTALLER_VARIANTS.join(", ")}, not "${installerVariant}"` };
+  const sizeText = values["installer-size"] ?? String(DEFAULT_INSTALLER_BYTES);
+  const installerBytes = wholeNumber(sizeText, 1024, 4 * 1024 * 1024 * 1024);
+  if (installerBytes === undefined)
+    return { ok: false, message: `the installer size must be a whole number of bytes from 1024 to 4 GiB, not "${sizeText}"` };
+
   const demoPassword = env.DEVSERVICE_DEMO_PASSWORD ?? DEFAULT_DEMO_PASSWORD;
   if (demoPassword.length < 6) return { ok: false, message: "DEVSERVICE_DEMO_PASSWORD must have at least 6 characters" };
 
-  const fromEnv = (env.DEVSERVICE_ALLOWED_ORIGINS ?? "").split(",").map((origin) => origin.trim()).filter(Boolean);
+  const fromEnv = (env.DEVSERVICE_ALLOWED_ORIGINS ?? "")
+    .split(",")
+    .map((origin) => origin.trim())
+    .filter(Boolean);
   return {
     ok: true,
     options: {
@@ -94,6 +117,8 @@ export function parseOptions(argv: string[], env: NodeJS.ProcessEnv): ParsedOpti
       demoPassword,
       latestVersion: latestVersion.startsWith("v") ? latestVersion : `v${latestVersion}`,
       forceUpdate: env.DEVSERVICE_FORCE_UPDATE === "1",
+      installerVariant,
+      installerBytes,
       sessionTtlSeconds,
       allowedOrigins: [...fromEnv, ...(values["allow-origin"] ?? [])],
     },

@@ -1,6 +1,7 @@
 // Notifications, the heartbeat, the portal configuration with the pages it points at, and the
 // version check with its download.
 import assert from "node:assert/strict";
+import crypto from "node:crypto";
 import { describe, test } from "node:test";
 import { useService } from "./support/service.ts";
 
@@ -100,6 +101,43 @@ describe("version check", () => {
     assert.equal(Number(download.headers.get("content-length")), data.fileSizeBytes);
     assert.equal((await download.arrayBuffer()).byteLength, data.fileSizeBytes);
     assert.equal((await fetch(`${service.origin}/downloads/Zarvo-AI-0.0.1-arm64.dmg`)).status, 404);
+  });
+
+  // The check the desktop program makes: trailer, length, signer and Ed25519 signature.
+  function verifies(image: Buffer, publicHex: string): boolean {
+    const trailer = image.subarray(image.length - 112);
+    if (trailer.subarray(104).toString() !== "ZARVOSG1") return false;
+    const length = Number(trailer.readBigUInt64LE(96));
+    if (length !== image.length - 112 || trailer.subarray(64, 96).toString("hex") !== publicHex) return false;
+    const size = Buffer.alloc(8);
+    size.writeBigUInt64LE(BigInt(length));
+    const digest = crypto.createHash("sha512").update(image.subarray(0, length)).digest();
+    const message = Buffer.concat([Buffer.from("ZARVO-AI-INSTALLER-SIGNATURE-V1"), size, digest]);
+    const spki = Buffer.concat([Buffer.from("302a300506032b6570032100", "hex"), Buffer.from(publicHex, "hex")]);
+    return crypto.verify(null, message, crypto.createPublicKey({ key: spki, format: "der", type: "spki" }), trailer.subarray(0, 64));
+  }
+
+  test("serves the installer signed with the announced key, and its failing variants on request", async () => {
+    const data = (await service.api("/api/client/app-version?current_version=v1.0.26&platform=windows")).body.data;
+    assert.equal(data.downloadUrl, `${service.origin}/downloads/Zarvo-AI-Setup-1.0.27.exe`);
+    const image = Buffer.from(await (await fetch(data.downloadUrl)).arrayBuffer());
+    assert.equal(image.length, data.fileSizeBytes);
+    assert.ok(verifies(image, service.installerKey));
+
+    const unsized = await fetch(`${data.downloadUrl}?variant=no-length`);
+    assert.equal(unsized.headers.get("content-length"), null);
+    assert.ok(Buffer.from(await unsized.arrayBuffer()).equals(image));
+
+    const tampered = Buffer.from(await (await fetch(`${data.downloadUrl}?variant=tampered`)).arrayBuffer());
+    assert.equal(tampered.length, image.length);
+    assert.equal([...tampered].filter((byte, i) => byte !== image[i]).length, 1);
+    assert.ok(!verifies(tampered, service.installerKey));
+
+    const broken = await fetch(`${data.downloadUrl}?variant=broken`);
+    assert.equal(Number(broken.headers.get("content-length")), image.length);
+    await assert.rejects(broken.arrayBuffer());
+
+    assert.equal((await fetch(`${data.downloadUrl}?variant=other`)).status, 400);
   });
 
   const cases: [string, boolean | number][] = [

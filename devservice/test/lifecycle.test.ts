@@ -95,6 +95,8 @@ describe("settings", () => {
     ["an unknown flag", ["--verbose"]],
     ["a malformed version", ["--latest-version", "latest"]],
     ["a zero session lifetime", ["--session-ttl", "0"]],
+    ["an unknown installer variant", ["--installer-variant", "corrupt"]],
+    ["an installer too small for its signature", ["--installer-size", "100"]],
   ];
   for (const [name, args] of badFlags) {
     test(`refuses ${name} with status 2`, async () => {

@@ -8,7 +8,8 @@ const KNOWN_COMMANDS = [
   "launch_client_app", "kill_client_process", "open_external_url", "inject_client_configuration",
   "inject_image_skill", "restore_image_skill", "check_image_skill_status", "load_codex_quick_config",
   "save_codex_quick_config", "repair_codex_session_visibility", "run_installer_file",
-  "save_and_run_installer", "download_and_run_installer", "open_downloads_folder",
+  "save_and_run_installer", "append_installer_chunk", "finish_installer_download",
+  "cancel_installer_download", "download_and_run_installer", "open_downloads_folder",
   "minimize_window", "toggle_maximize_window", "close_window", "start_drag_window", "exit_app",
 ];
 

@@ -1,6 +1,7 @@
 // The desktop program's version check: compares the caller's version with the latest release
 // (a setting of this service) and names the installer to download for its platform.
 import { failure, success, type Outcome } from "../http/envelope.ts";
+import type { InstallerVariant, SigningKey } from "./installer-image.ts";
 
 export const ReleaseMessages = {
   platformInvalid: "platform 只能是 macos、windows 或 linux",
@@ -12,6 +13,10 @@ export interface ReleaseSettings {
   forceUpdate: boolean;
   changelog: string;
   fileSizeBytes: number;
+  /** Signs the served installer; its public half is announced at start-up. */
+  signingKey: SigningKey;
+  /** How the installer is served unless a request names another variant. */
+  installerVariant: InstallerVariant;
 }
 
 const PLATFORMS = ["macos", "windows", "linux"] as const;

@@ -4,6 +4,8 @@
 import type { FastifyInstance } from "fastify";
 import QRCode from "qrcode";
 import { CHANNELS, qrPayload, type ChannelId } from "../domain/portal.ts";
+import { Readable } from "node:stream";
+import { INSTALLER_VARIANTS, isInstallerVariant, signedImage, tamperedImage, type InstallerVariant } from "../domain/installer-image.ts";
 import { installerName } from "../domain/releases.ts";
 import type { ServiceContext } from "../http/context.ts";
 import { errorEnvelope, Messages } from "../http/envelope.ts";
@@ -37,18 +39,38 @@ export function assetRoutes(app: FastifyInstance, context: ServiceContext): void
   app.get("/support/chat", async (_request, reply) =>
     reply.type("text/html; charset=utf-8").header("content-security-policy", HTML_POLICY).send(chatPage(brand())));
 
-  // The installer of the latest release: stand-in bytes of the announced size, so the page's
-  // downloader shows real progress. Only the names the version check hands out exist.
-  let installer: Buffer | undefined;
-  app.get<{ Params: { name: string } }>("/downloads/:name", async (request, reply) => {
+  // The installer of the latest release, signed with the key of this run, so the desktop
+  // program's publisher check passes. Only the names the version check hands out exist. The
+  // variants stand for the failures a real download meets: no content-length, a transfer
+  // that breaks off half way, and an image changed after signing.
+  let signed: Buffer | undefined;
+  app.get<{ Params: { name: string }; Querystring: { variant?: string } }>("/downloads/:name", async (request, reply) => {
     const release = context.settings.release;
     const known = (["macos", "windows", "linux"] as const).map((platform) => installerName(platform, release.latestVersion));
     if (!known.includes(request.params.name)) return reply.code(404).send(errorEnvelope({ status: 404, message: Messages.notFound }));
-    installer ??= Buffer.alloc(release.fileSizeBytes, "ZARVO-AI-INSTALLER-PLACEHOLDER\n");
-    return reply
-      .type("application/octet-stream")
-      .header("content-disposition", `attachment; filename="${request.params.name}"`)
-      .header("content-length", String(installer.length))
-      .send(installer);
+    const asked = request.query.variant;
+    if (asked !== undefined && !isInstallerVariant(asked)) {
+      return reply.code(400).send(errorEnvelope({ status: 400, message: `variant 只能是 ${INSTALLER_VARIANTS.join("、")}` }));
+    }
+    const variant: InstallerVariant = asked ?? release.installerVariant;
+    signed ??= signedImage(release.signingKey, release.fileSizeBytes);
+    const image = variant === "tampered" ? tamperedImage(signed) : signed;
+
+    reply.type("application/octet-stream").header("content-disposition", `attachment; filename="${request.params.name}"`);
+    if (variant === "no-length") return reply.send(Readable.from(pieces(image)));
+    if (variant === "broken") {
+      // The headers promise the whole image; half of it arrives, then the connection drops.
+      reply.hijack();
+      for (const [name, value] of Object.entries(reply.getHeaders())) if (value !== undefined) reply.raw.setHeader(name, value);
+      reply.raw.writeHead(200, { "content-length": String(image.length) });
+      reply.raw.write(image.subarray(0, image.length >> 1), () => setTimeout(() => reply.raw.destroy(), 50));
+      return reply;
+    }
+    return reply.header("content-length", String(image.length)).send(image);
   });
+}
+
+// A stream of the image in 64 KiB pieces (sent chunked, without a content-length).
+function* pieces(image: Buffer): Generator<Buffer> {
+  for (let at = 0; at < image.length; at += 65_536) yield image.subarray(at, at + 65_536);
 }

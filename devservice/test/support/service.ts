@@ -33,11 +33,14 @@ export interface RequestOptions {
 
 export class RunningService {
   readonly origin: string;
+  /** The public key of this run's installer signatures, 64 hex digits. */
+  readonly installerKey: string;
   readonly #child: ChildProcess;
   readonly #exited: Promise<number | null>;
 
-  constructor(origin: string, child: ChildProcess, exited: Promise<number | null>) {
+  constructor(origin: string, installerKey: string, child: ChildProcess, exited: Promise<number | null>) {
     this.origin = origin;
+    this.installerKey = installerKey;
     this.#child = child;
     this.#exited = exited;
   }
@@ -108,9 +111,10 @@ export function launch(options: StartOptions = {}): Promise<StartResult> {
     child.stdout.setEncoding("utf8").on("data", (chunk: string) => {
       stdout += chunk;
       const match = /^devservice listening on (http:\/\/127\.0\.0\.1:\d+)\n/m.exec(stdout);
-      if (match?.[1]) {
+      const key = /^devservice installer key ([0-9a-f]{64})\n/m.exec(stdout);
+      if (match?.[1] && key?.[1]) {
         clearTimeout(timer);
-        resolve({ ok: true, service: new RunningService(match[1], child, exited) });
+        resolve({ ok: true, service: new RunningService(match[1], key[1], child, exited) });
       }
     });
     void exited.then((status) => {

@@ -3,7 +3,9 @@
 import { AuthDialog } from '@/features/auth';
 import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
+import { NotificationPopup } from '@/features/notifications/components/notification-popup';
 import { SupportDialog } from '@/features/support';
+import { UpdateCenter } from '@/features/update';
 import { AppStoreProvider } from '@/stores/app-store';
 import { DialogLayer } from './dialog-layer';
 import { MainArea } from './main-area';
@@ -23,6 +25,8 @@ function Frame() {
       <DiagnosticsDialog />
       <SupportDialog />
       <DialogLayer />
+      <NotificationPopup />
+      <UpdateCenter />
       <ToastView />
     </div>
   );

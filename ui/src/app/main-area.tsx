@@ -10,6 +10,9 @@ const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
   settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
   analytics: lazy(() => import('@/features/analytics').then((m) => ({ default: m.AnalyticsScreen }))),
   shop: lazy(() => import('@/features/store').then((m) => ({ default: m.StoreScreen }))),
+  notifications: lazy(() =>
+    import('@/features/notifications/components/notifications-screen').then((m) => ({ default: m.NotificationsScreen })),
+  ),
   'support-chat': lazy(() => import('@/features/support/components/live-chat-screen').then((m) => ({ default: m.LiveChatScreen }))),
 };
 

@@ -45,6 +45,9 @@ describe('outside the shell', () => {
     { name: 'checkImageSkillStatus', call: () => DesktopBridge.checkImageSkillStatus('codex'), expected: false },
     { name: 'runExistingInstaller', call: () => DesktopBridge.runExistingInstaller('a.dmg'), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'saveAndRunInstaller', call: () => DesktopBridge.saveAndRunInstaller('a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
+    { name: 'appendInstallerChunk', call: () => DesktopBridge.appendInstallerChunk('dl-1', 'a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
+    { name: 'finishInstallerDownload', call: () => DesktopBridge.finishInstallerDownload('dl-1'), expected: { success: false, message: '非原生客户端环境' } },
+    { name: 'cancelInstallerDownload', call: () => DesktopBridge.cancelInstallerDownload('dl-1'), expected: undefined },
     { name: 'openDownloadsFolder', call: () => DesktopBridge.openDownloadsFolder(), expected: undefined },
   ];
 
@@ -110,6 +113,17 @@ describe('with an invoke that rejects', () => {
     { name: 'checkImageSkillStatus', call: () => DesktopBridge.checkImageSkillStatus('codex'), expected: false },
     { name: 'runExistingInstaller', call: () => DesktopBridge.runExistingInstaller('a'), expected: { success: false, message: 'run_installer_file 失败: 权限不足' } },
     { name: 'saveAndRunInstaller', call: () => DesktopBridge.saveAndRunInstaller('a', 'AA=='), expected: { success: false, message: 'save_and_run_installer 失败: 权限不足' } },
+    {
+      name: 'appendInstallerChunk',
+      call: () => DesktopBridge.appendInstallerChunk('dl-1', 'a', 'AA=='),
+      expected: { success: false, message: 'append_installer_chunk 失败: 权限不足' },
+    },
+    {
+      name: 'finishInstallerDownload',
+      call: () => DesktopBridge.finishInstallerDownload('dl-1'),
+      expected: { success: false, message: 'finish_installer_download 失败: 权限不足' },
+    },
+    { name: 'cancelInstallerDownload', call: () => DesktopBridge.cancelInstallerDownload('dl-1'), expected: undefined },
     { name: 'minimizeWindow', call: () => DesktopBridge.minimizeWindow(), expected: undefined },
     { name: 'startDragging', call: () => DesktopBridge.startDragging(), expected: undefined },
     { name: 'exitApp', call: () => DesktopBridge.exitApp(), expected: undefined },

@@ -295,6 +295,31 @@ export class DesktopBridge {
     return { success: true, message: String(outcome.value ?? '') };
   }
 
+  /** One piece of an installer being downloaded; the core answers its running byte total. */
+  static async appendInstallerChunk(
+    downloadId: string,
+    fileName: string,
+    chunkBase64: string,
+  ): Promise<{ success: true; total: number } | { success: false; message: string }> {
+    const outcome = await call<number>('append_installer_chunk', { downloadId, fileName, chunkBase64 });
+    if (!outcome) return { success: false, message: '非原生客户端环境' };
+    if (!outcome.ok) return { success: false, message: outcome.error || '写入安装包失败' };
+    return { success: true, total: Number(outcome.value) };
+  }
+
+  /** Checks the downloaded installer, puts it into the Downloads folder and starts it. */
+  static async finishInstallerDownload(downloadId: string): Promise<OperationResult> {
+    const outcome = await call<string>('finish_installer_download', { downloadId });
+    if (!outcome) return { success: false, message: '非原生客户端环境' };
+    if (!outcome.ok) return { success: false, message: outcome.error || '保存并拉起安装包失败' };
+    return { success: true, message: String(outcome.value ?? '') };
+  }
+
+  static async cancelInstallerDownload(downloadId: string): Promise<void> {
+    const outcome = await call<null>('cancel_installer_download', { downloadId });
+    if (outcome && !outcome.ok) console.warn('取消安装包下载失败:', outcome.error);
+  }
+
   static async openDownloadsFolder(): Promise<void> {
     const outcome = await call<string>('open_downloads_folder');
     if (outcome && !outcome.ok) console.warn('打开下载文件夹失败:', outcome.error);

@@ -55,6 +55,8 @@ test('window buttons fall back to console lines outside the shell', async ({ app
 test('inside the shell the title bar calls the window commands', async ({ page }) => {
   await page.addInitScript((origin) => {
     localStorage.setItem('velorium_custom_api_base', origin);
+    // The start-up notice would cover the title bar.
+    localStorage.setItem('velorium_local_notif_reads', JSON.stringify(['notif_welcome_2026']));
     const calls: string[] = [];
     (window as unknown as { __calls: string[] }).__calls = calls;
     window.__ZARVO_BRIDGE__ = {

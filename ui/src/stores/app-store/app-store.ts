@@ -7,6 +7,7 @@ import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createPlanPurchaseSlice, type PlanPurchaseSlice } from './slices/plan-purchase';
+import { createNotificationsSlice, type NotificationsSlice } from './slices/notifications';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 import { createWalletSlice, type WalletSlice } from './slices/wallet';
 
@@ -18,7 +19,8 @@ export type AppState = FrameSlice &
   ClientDialogsSlice &
   CockpitSlice &
   WalletSlice &
-  PlanPurchaseSlice;
+  PlanPurchaseSlice &
+  NotificationsSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -31,6 +33,7 @@ export function createAppStore() {
     ...createCockpitSlice(set, get),
     ...createWalletSlice(set, get),
     ...createPlanPurchaseSlice(set, get),
+    ...createNotificationsSlice(set, get),
   }));
 }
 

@@ -7,3 +7,4 @@ export { selectDefaultPlan } from './slices/cockpit';
 export type { WalletDialog, ActionResult } from './slices/wallet';
 export { builtInStorePlans, type StorePlan } from './slices/store-plan-catalogue';
 export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';
+export { activePopupItem } from './slices/notifications';

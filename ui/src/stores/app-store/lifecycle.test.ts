@@ -21,6 +21,7 @@ describe('lifecycle', () => {
       restoreSession: vi.fn(async () => undefined),
       fetchBrandSettings: vi.fn(async () => undefined),
       loadUserSubscriptions: vi.fn(async () => undefined),
+      fetchNotifications: vi.fn(async () => undefined),
     };
     store.setState(spies);
     return { store, spies };
@@ -49,6 +50,25 @@ describe('lifecycle', () => {
     vi.advanceTimersByTime(60_000);
     window.dispatchEvent(new Event('focus'));
     expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
+  });
+
+  it('fetches the notifications with their popups at start and on every sign-in change', () => {
+    const { store, spies } = spiedStore();
+    const stop = startAppLifecycle(store);
+    expect(spies.fetchNotifications).toHaveBeenCalledTimes(1);
+    expect(spies.fetchNotifications).toHaveBeenLastCalledWith(true);
+
+    store.setState({ toast: null });
+    expect(spies.fetchNotifications).toHaveBeenCalledTimes(1);
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true } });
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true, email: 'x@y.z' } });
+    store.setState({ user: { ...GUEST_PROFILE } });
+    expect(spies.fetchNotifications).toHaveBeenCalledTimes(3);
+    expect(spies.fetchNotifications).toHaveBeenLastCalledWith(true);
+
+    stop();
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true } });
+    expect(spies.fetchNotifications).toHaveBeenCalledTimes(3);
   });
 
   it('an expired sign-in event signs out and opens the dialog until the page stops listening', () => {

@@ -24,6 +24,11 @@ export function startAppLifecycle(store: AppStore): () => void {
   void state.loadPublicPlans();
   void state.restoreSession();
   void state.fetchBrandSettings();
+  void state.fetchNotifications(true);
+  // A sign-in or sign-out changes whose notifications are shown, and may bring new popups.
+  const stopWatchingSignIn = store.subscribe((now, before) => {
+    if (now.user.isLoggedIn !== before.user.isLoggedIn) void now.fetchNotifications(true);
+  });
 
   const onUnauthorized = () => store.getState().handleUnauthorized();
   const onFocus = () => {
@@ -45,6 +50,7 @@ export function startAppLifecycle(store: AppStore): () => void {
     window.removeEventListener(PageEvents.unauthorized, onUnauthorized);
     window.removeEventListener('focus', onFocus);
     clearInterval(ticker);
+    stopWatchingSignIn();
   };
 }
 

@@ -16,13 +16,35 @@ export interface RunningService {
 
 const START_TIMEOUT_MS = 30_000;
 
-export async function startDevservice(): Promise<RunningService> {
+export interface DevserviceOptions {
+  /** The release the version check announces; by default the page's own, so no update is offered. */
+  latestVersion?: string;
+  extraArgs?: string[];
+}
+
+export async function startDevservice(options: DevserviceOptions = {}): Promise<RunningService> {
   const dir = resolve(here, '../../../../devservice');
   const data = join(mkdtempSync(join(tmpdir(), 'zarvo-e2e-')), 'state.json');
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', '0', '--data', data, '--reset'], {
-    cwd: dir,
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const child = spawn(
+    process.execPath,
+    [
+      '--import',
+      'tsx',
+      'src/main.ts',
+      '--port',
+      '0',
+      '--data',
+      data,
+      '--reset',
+      '--latest-version',
+      options.latestVersion ?? 'v1.0.26',
+      ...(options.extraArgs ?? []),
+    ],
+    {
+      cwd: dir,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    },
+  );
   let errors = '';
   child.stderr?.on('data', (chunk) => (errors += String(chunk)));
 

@@ -12,6 +12,11 @@ export const test = base.extend<{ app: Page }>({
     const origin = serviceOrigin();
     await page.addInitScript((value) => {
       if (!localStorage.getItem('velorium_custom_api_base')) localStorage.setItem('velorium_custom_api_base', value);
+      // The start-up popups (the built-in notice signed out, the service's one signed in)
+      // would cover the screens the other tests use; notifications.e2e.ts shows them.
+      if (!localStorage.getItem('velorium_local_notif_reads')) {
+        localStorage.setItem('velorium_local_notif_reads', JSON.stringify(['notif_welcome_2026', 'ntf_gateway_maintenance']));
+      }
     }, origin);
     await page.goto(pageUrl());
     await expect(page.getByTestId('title-bar')).toBeVisible();

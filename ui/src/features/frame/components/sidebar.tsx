@@ -23,8 +23,9 @@ const TABS: TabEntry[] = [
   { id: 'settings', labelKey: 'cockpit.sidebar.settings', Icon: Settings },
 ];
 
-export function Sidebar({ unreadCount = 0 }: { unreadCount?: number }) {
+export function Sidebar() {
   const { t, brandName } = useI18n();
+  const unreadCount = useAppStore((s) => s.unreadCount);
   const activeTab = useAppStore((s) => s.activeTab);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const planCount = useAppStore((s) => s.plans.length);
@@ -66,7 +67,7 @@ export function Sidebar({ unreadCount = 0 }: { unreadCount?: number }) {
                 {planCount}
               </span>
             )}
-            {unread && <span className="absolute right-1.5 top-1.5 h-2 w-2 rounded-full bg-destructive ring-2 ring-card" />}
+            {unread && <span data-testid="unread-dot" className="absolute right-1.5 top-1.5 h-2 w-2 rounded-full bg-destructive ring-2 ring-card" />}
             <span className="pointer-events-none absolute left-14 z-40 hidden whitespace-nowrap rounded-md bg-foreground px-2 py-1 text-xs text-background shadow-lg group-hover:block">
               {t(labelKey)}
             </span>

@@ -1,0 +1,143 @@
+// The downloader against a loopback server, with the core's piece commands answered by a
+// recording bridge: bytes arrive whole and in order, in bounded pieces; failures and
+// cancellation drop the core's download.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { startServer, type TestServer } from '@/test/loopback-server';
+import { downloadInstaller } from './download-installer';
+import { NativeInstallerSink, PIECE_BYTES, toBase64, type InstallerSink } from './installer-sink';
+
+let server: TestServer | null = null;
+afterEach(async () => {
+  await server?.close();
+  server = null;
+  delete window.__ZARVO_BRIDGE__;
+});
+
+function payload(size: number): Uint8Array {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i += 1) bytes[i] = (i * 7 + (i >> 9)) & 0xff;
+  return bytes;
+}
+
+/** Serves `bytes` in 64 KiB writes, with or without content-length, or fails half way. */
+async function serveBytes(bytes: Uint8Array, mode: 'length' | 'no-length' | 'break' | 404 = 'length') {
+  server = await startServer((_request, response) => {
+    if (mode === 404) return void response.writeHead(404).end('missing');
+    response.writeHead(200, mode === 'length' ? { 'content-length': String(bytes.length) } : {});
+    const end = mode === 'break' ? bytes.length >> 1 : bytes.length;
+    for (let at = 0; at < end; at += 65_536) response.write(bytes.subarray(at, Math.min(end, at + 65_536)));
+    if (mode === 'break') response.destroy();
+    else response.end();
+  });
+  return `${server.origin}/downloads/Zarvo-AI-Setup-1.0.27.exe`;
+}
+
+/** A bridge that answers the piece commands as the core does, keeping the bytes. */
+function recordingBridge() {
+  const files = new Map<string, Buffer>();
+  const calls: { command: string; args: Record<string, unknown> }[] = [];
+  const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
+    calls.push({ command, args });
+    const id = String(args.downloadId);
+    if (command === 'append_installer_chunk') {
+      files.set(id, Buffer.concat([files.get(id) ?? Buffer.alloc(0), Buffer.from(String(args.chunkBase64), 'base64')]));
+      return files.get(id)!.length;
+    }
+    if (command === 'finish_installer_download') return `已成功挂载安装镜像: /home/u/Downloads/${id}`;
+    return null;
+  });
+  window.__ZARVO_BRIDGE__ = { invoke };
+  return { files, calls, invoke };
+}
+
+function run(url: string, sink: InstallerSink, signal = new AbortController().signal, fileSizeBytes?: number) {
+  const progress: number[] = [];
+  const totals: string[] = [];
+  let clock = 0;
+  const done = downloadInstaller({
+    url,
+    fileSizeBytes,
+    sink,
+    signal,
+    onStart: ({ totalMb }) => totals.push(totalMb),
+    onProgress: (view) => progress.push(view.percent),
+    // Every chunk is 0.2 s after the last, so each one updates the display.
+    now: () => (clock += 200),
+  });
+  return { done, progress, totals };
+}
+
+describe('streamed download into the core', () => {
+  it('hands the whole file over in pieces of about 1 MiB and reports progress to 100 %', async () => {
+    const bytes = payload(3 * PIECE_BYTES + 12_345);
+    const url = await serveBytes(bytes);
+    const bridge = recordingBridge();
+    const { done, progress, totals } = run(url, new NativeInstallerSink('Zarvo-AI-Setup-1.0.27.exe'));
+    const kept = await done;
+
+    expect(kept).toEqual({ downloadId: expect.stringMatching(/^dl-[A-Za-z0-9-]+$/) });
+    expect(bridge.files.get(kept!.downloadId)!.equals(Buffer.from(bytes))).toBe(true);
+    const pieces = bridge.calls.filter((c) => c.command === 'append_installer_chunk');
+    expect(pieces.length).toBeGreaterThanOrEqual(3);
+    const sizes = pieces.map((piece) => Buffer.from(String(piece.args.chunkBase64), 'base64').length);
+    for (const piece of pieces) expect(piece.args.fileName).toBe('Zarvo-AI-Setup-1.0.27.exe');
+    // Every piece but the last reaches the bound and passes it by less than one stream chunk.
+    for (const size of sizes.slice(0, -1)) {
+      expect(size).toBeGreaterThanOrEqual(PIECE_BYTES);
+      expect(size).toBeLessThan(2 * PIECE_BYTES);
+    }
+    expect(totals).toEqual(['3.0']);
+    expect(progress.at(-1)).toBe(100);
+    expect(progress).toEqual([...progress].sort((a, b) => a - b));
+  }, 30_000);
+
+  it('measures a reply without content-length against the announced size', async () => {
+    const url = await serveBytes(payload(200_000), 'no-length');
+    recordingBridge();
+    const { done, totals } = run(url, new NativeInstallerSink('x.exe'), undefined, 2_097_152);
+    await done;
+    expect(totals).toEqual(['2.0']);
+  });
+
+  it.each([
+    ['an error status', 404 as const, '网络响应异常 (HTTP 404)'],
+    ['a transfer that breaks half way', 'break' as const, undefined],
+  ])('fails on %s and drops the core download', async (_what, mode, message) => {
+    const url = await serveBytes(payload(2 * PIECE_BYTES + 5), mode);
+    const bridge = recordingBridge();
+    const { done } = run(url, new NativeInstallerSink('x.exe'));
+    const failure = await done.then(
+      () => null,
+      (error: Error) => error,
+    );
+    expect(failure).toBeInstanceOf(Error);
+    if (message) expect(failure!.message).toBe(message);
+    await vi.waitFor(() => expect(bridge.calls.at(-1)?.command).toBe('cancel_installer_download'));
+  });
+
+  it('fails when the core reports a different total than was sent', async () => {
+    const url = await serveBytes(payload(PIECE_BYTES + 10));
+    recordingBridge().invoke.mockImplementation(async (command: string) => (command === 'append_installer_chunk' ? 1 : null));
+    const { done } = run(url, new NativeInstallerSink('x.exe'));
+    await expect(done).rejects.toThrow(/安装包写入不完整/);
+  });
+
+  it('stops on cancel and drops the core download', async () => {
+    const url = await serveBytes(payload(4 * PIECE_BYTES));
+    const bridge = recordingBridge();
+    const controller = new AbortController();
+    const sink = new NativeInstallerSink('x.exe');
+    const write = sink.write.bind(sink);
+    sink.write = async (chunk) => {
+      await write(chunk);
+      controller.abort();
+    };
+    await expect(run(url, sink, controller.signal).done).rejects.toThrow();
+    await vi.waitFor(() => expect(bridge.calls.at(-1)?.command).toBe('cancel_installer_download'));
+  });
+});
+
+it('encodes standard Base64 in slices', () => {
+  const bytes = payload(100_003);
+  expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
+});
