@@ -1,6 +1,7 @@
 // The page frame: title bar, sidebar, main area, status bar, floating support button, and the
 // layer of dialogs and the toast. Starts the heartbeat while the page is open.
 import { AuthDialog } from '@/features/auth';
+import { ClientDialogs } from '@/features/clients';
 import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
 import { SupportDialog } from '@/features/support';
@@ -21,6 +22,7 @@ function Frame() {
       <AuthDialog />
       <DiagnosticsDialog />
       <SupportDialog />
+      <ClientDialogs />
       <ToastView />
     </div>
   );

@@ -2,12 +2,15 @@
 import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
+import { createClientCentreSlice, type ClientCentreSlice } from './slices/client-centre';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createSessionSlice, type SessionSlice } from './slices/session';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice &
+  ClientDialogsSlice &
+  ClientCentreSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -17,6 +20,7 @@ export function createAppStore() {
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
+    ...createClientCentreSlice(set, get),
   }));
 }
 

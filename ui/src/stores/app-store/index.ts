@@ -4,3 +4,5 @@ export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export type { StorePlan } from './slices/store-plan-catalogue';
+export type { ClientEntry } from './slices/client-centre/catalogue';
+export type { LaunchOutcome } from './slices/client-centre/launch-flow';
