@@ -3,6 +3,7 @@
 // sync with its fingerprints.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
+import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
 import type { ModelEntry, PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
 import { createAppStore } from '../../app-store';
@@ -10,31 +11,6 @@ import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
 import { builtInClients, mergeDetection } from './catalogue';
 import { fnv1aHex } from './fnv1a';
 import { chooseLaunchPlan, launchDialogPlan, pickSyncPlan } from './plan-choice';
-
-type Handler = (args: Record<string, unknown>) => unknown;
-interface Call {
-  command: string;
-  args: Record<string, unknown>;
-}
-
-/** Installs a fake shell bridge; unlisted commands answer null. A handler that throws rejects
- *  with its message, as the shell does. */
-function fakeShell(handlers: Record<string, Handler> = {}): Call[] {
-  const calls: Call[] = [];
-  window.__ZARVO_BRIDGE__ = {
-    invoke: async (command, args = {}) => {
-      calls.push({ command, args });
-      const handler = handlers[command];
-      if (!handler) return null;
-      try {
-        return await handler(args);
-      } catch (error) {
-        throw error instanceof Error ? error.message : error;
-      }
-    },
-  };
-  return calls;
-}
 
 const model = (id: string): ModelEntry => ({ id, name: id.toUpperCase(), provider: 'x', contextWindow: '128k', status: 'idle' });
 
