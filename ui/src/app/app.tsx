@@ -1,15 +1,17 @@
 // The page frame: title bar, sidebar, main area, status bar, floating support button, and the
 // layer of dialogs and the toast. Starts the heartbeat while the page is open.
 import { AuthDialog } from '@/features/auth';
-import { ClientDialogs } from '@/features/clients';
+import { useStartupDetection } from '@/features/clients/hooks/use-startup-detection';
 import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
 import { SupportDialog } from '@/features/support';
 import { AppStoreProvider } from '@/stores/app-store';
+import { DialogLayer } from './dialog-layer';
 import { MainArea } from './main-area';
 
 function Frame() {
   useHeartbeat();
+  useStartupDetection();
   return (
     <div className="flex h-full flex-col bg-background text-foreground">
       <TitleBar />
@@ -22,7 +24,7 @@ function Frame() {
       <AuthDialog />
       <DiagnosticsDialog />
       <SupportDialog />
-      <ClientDialogs />
+      <DialogLayer />
       <ToastView />
     </div>
   );

@@ -438,6 +438,7 @@ export const enUS: TextTable = {
       testBtn: 'Test',
       testBtnTooltip: 'Send a probe to test this model’s connectivity and latency',
       testingSpeed: 'Testing...',
+      unavailable: 'Unavailable',
     },
     support: {
       closeModal: 'Close window',

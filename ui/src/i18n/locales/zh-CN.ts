@@ -438,6 +438,7 @@ export const zhCN = {
       testBtn: '测试连通性',
       testBtnTooltip: '发送探活包测试该模型的连通性与实际响应延迟',
       testingSpeed: '测速中...',
+      unavailable: '不可用',
     },
     support: {
       closeModal: '关闭窗口',

@@ -438,6 +438,7 @@ export const zhTW: TextTable = {
       testBtn: '測試連通性',
       testBtnTooltip: '傳送探活包測試該模型的連通性與實際響應延遲',
       testingSpeed: '測速中...',
+      unavailable: '不可用',
     },
     support: {
       closeModal: '關閉視窗',

@@ -4,13 +4,17 @@ import { createAccountDataSlice, type AccountDataSlice } from './slices/account-
 import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientCentreSlice, type ClientCentreSlice } from './slices/client-centre';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
+import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createSessionSlice, type SessionSlice } from './slices/session';
+import { createWalletSlice, type WalletSlice } from './slices/wallet';
 
 export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice &
   ClientDialogsSlice &
-  ClientCentreSlice;
+  ClientCentreSlice &
+  CockpitSlice &
+  WalletSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -21,6 +25,8 @@ export function createAppStore() {
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
     ...createClientCentreSlice(set, get),
+    ...createCockpitSlice(set, get),
+    ...createWalletSlice(set, get),
   }));
 }
 

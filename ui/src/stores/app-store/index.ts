@@ -6,3 +6,5 @@ export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export type { StorePlan } from './slices/store-plan-catalogue';
 export type { ClientEntry } from './slices/client-centre/catalogue';
 export type { LaunchOutcome } from './slices/client-centre/launch-flow';
+export { selectDefaultPlan } from './slices/cockpit';
+export type { WalletDialog, ActionResult } from './slices/wallet';

@@ -7,7 +7,9 @@ import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-st
 import { fakeShell, type ShellHandler } from '@/test/fake-shell';
 import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
-import { ClientDialogs } from './client-dialogs';
+import { useStartupDetection } from '../hooks/use-startup-detection';
+import { ImagePlanDialog } from './image-plan-dialog';
+import { LaunchDialog } from './launch-dialog';
 
 afterEach(cleanup);
 beforeEach(() => {
@@ -38,6 +40,17 @@ const detection = () => [
   record('clawbot'),
 ];
 
+/** The dialogs as the frame mounts them, with its start-up detection. */
+function Dialogs() {
+  useStartupDetection();
+  return (
+    <>
+      <LaunchDialog />
+      <ImagePlanDialog />
+    </>
+  );
+}
+
 function renderDialogs(handlers: Record<string, ShellHandler>) {
   const calls = fakeShell(handlers);
   const store: AppStore = createAppStore();
@@ -49,7 +62,7 @@ function renderDialogs(handlers: Record<string, ShellHandler>) {
   });
   render(
     <AppStoreProvider store={store}>
-      <ClientDialogs />
+      <Dialogs />
     </AppStoreProvider>,
   );
   return { calls, store };
