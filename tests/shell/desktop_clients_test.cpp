@@ -260,6 +260,7 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
     ASSERT_TRUE(wait_until([&] { return fs::exists(session->home() / ".codex/config.toml"); }, 30s));
 
     // A reload within six hours writes nothing again.
+    ASSERT_TRUE(wait_for("JSON.parse(localStorage.getItem('velorium_client_sync_fp_v1') || '{}').clawbot"));
     const auto written = fs::last_write_time(session->home() / ".codex/config.toml");
     const auto injected_before = run("return localStorage.getItem('velorium_client_sync_fp_v1');");
     ASSERT_TRUE(run("location.reload(); return true;").is_boolean());
@@ -267,6 +268,27 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(fs::last_write_time(session->home() / ".codex/config.toml"), written);
     EXPECT_EQ(run("return localStorage.getItem('velorium_client_sync_fp_v1');"), injected_before);
+
+    // A key reset in the cockpit: the next subscription load writes the new key into the clients.
+    const std::string plan_id = run("return window.__appStore.getState().defaultPlanId;").get<std::string>();
+    if (run("return !!document.querySelector('[data-testid=plan-chips]');") == true) {
+        ASSERT_NO_FATAL_FAILURE(click_test_id("plan-chip-" + plan_id));
+    }
+    const std::string old_key =
+        run("return window.__appStore.getState().plans.find((p) => p.id === arguments[0]).apiKey;", Json::array({plan_id})).get<std::string>();
+    ASSERT_NE(home_file(".codex/auth.json").find(old_key), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(click_test_id("key-row-view"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("api-key-reset"));
+    ASSERT_TRUE(wait_for("window.__appStore.getState().plans.find((p) => p.id === arguments[0]).apiKey !== arguments[1]",
+                         Json::array({plan_id, old_key})));
+    const std::string new_key =
+        run("return window.__appStore.getState().plans.find((p) => p.id === arguments[0]).apiKey;", Json::array({plan_id})).get<std::string>();
+    ASSERT_TRUE(run("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); "
+                    "window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;")
+                    .is_boolean());
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plans-refresh"));
+    EXPECT_TRUE(wait_until([&] { return home_file(".codex/auth.json").contains(new_key); }, 30s)) << home_file(".codex/auth.json");
+    EXPECT_TRUE(wait_until([&] { return home_file(".openclaw/openclaw.json").contains(new_key); }, 30s));
 
     // Claude Desktop is not installed: its download page opens through the opener.
     ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
