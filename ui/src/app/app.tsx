@@ -1,6 +1,7 @@
 // The page frame: title bar, sidebar, main area, status bar, floating support button, and the
 // layer of dialogs and the toast. Starts the heartbeat while the page is open.
 import { AuthDialog } from '@/features/auth';
+import { useStartupDetection } from '@/features/clients/hooks/use-startup-detection';
 import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
 import { NotificationPopup } from '@/features/notifications/components/notification-popup';
@@ -12,6 +13,7 @@ import { MainArea } from './main-area';
 
 function Frame() {
   useHeartbeat();
+  useStartupDetection();
   return (
     <div className="flex h-full flex-col bg-background text-foreground">
       <TitleBar />

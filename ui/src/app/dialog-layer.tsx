@@ -5,6 +5,8 @@ import { useAppStore, type AppState } from '@/stores/app-store';
 
 const DIALOGS: readonly { isOpen: (state: AppState) => boolean; Dialog: LazyExoticComponent<ComponentType> }[] = [
   { isOpen: (s) => s.isApiKeyModalOpen, Dialog: lazy(() => import('@/features/cockpit').then((m) => ({ default: m.ApiKeyDialog }))) },
+  { isOpen: (s) => s.isLaunchModalOpen, Dialog: lazy(() => import('@/features/clients').then((m) => ({ default: m.LaunchDialog }))) },
+  { isOpen: (s) => s.imagePlanModalPlanId !== null, Dialog: lazy(() => import('@/features/clients').then((m) => ({ default: m.ImagePlanDialog }))) },
   { isOpen: (s) => s.walletDialog !== null, Dialog: lazy(() => import('@/features/wallet').then((m) => ({ default: m.WalletDialogs }))) },
 ];
 

@@ -34,6 +34,14 @@ export const settings = {
   heartbeatIntervalMs: 45_000,
   termsUrl: setting('TERMS_URL', 'https://zarvo.ai/terms'),
   privacyUrl: setting('PRIVACY_URL', 'https://zarvo.ai/privacy'),
+  /** Official download pages of the supported clients, opened when one is not installed. */
+  clientDownloadUrls: {
+    codex: setting('DOWNLOAD_CODEX', 'https://openai.com/codex/'),
+    claude: setting('DOWNLOAD_CLAUDE', 'https://claude.ai/download'),
+    opencode: setting('DOWNLOAD_OPENCODE', 'https://opencode.ai/download'),
+    hermes: setting('DOWNLOAD_HERMES', 'https://github.com/NousResearch/hermes-agent'),
+    clawbot: setting('DOWNLOAD_OPENCLAW', 'https://openclaw.ai/'),
+  },
   pageVersion: 'v1.0.26',
   heartbeatClientVersion: 'DesktopClient-v1.0',
   brand: {

@@ -2,6 +2,7 @@
 import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
+import { createClientCentreSlice, type ClientCentreSlice } from './slices/client-centre';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
 import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
@@ -20,7 +21,8 @@ export type AppState = FrameSlice &
   CockpitSlice &
   WalletSlice &
   PlanPurchaseSlice &
-  NotificationsSlice;
+  NotificationsSlice &
+  ClientCentreSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -30,6 +32,7 @@ export function createAppStore() {
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
+    ...createClientCentreSlice(set, get),
     ...createCockpitSlice(set, get),
     ...createWalletSlice(set, get),
     ...createPlanPurchaseSlice(set, get),

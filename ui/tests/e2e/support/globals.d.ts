@@ -4,6 +4,11 @@ export {};
 declare global {
   interface Window {
     __ZARVO_BRIDGE__?: { invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown> };
-    __appStore?: { getState: () => { showToast: (title: string, message?: string, type?: string) => void } };
+    __appStore?: {
+      getState: () => {
+        showToast: (title: string, message?: string, type?: string) => void;
+        plans: { id: string; planName: string; modality?: string; apiKey?: string }[];
+      };
+    };
   }
 }

@@ -6,6 +6,7 @@ import { AuthService } from '@/api/auth-service';
 import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
 import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
+import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
 import type { PlanRecord, TransactionRow } from '@/types/account';
 import type { SliceCreator } from '../types';
@@ -51,6 +52,11 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice> = (set, get)
       if (defaultPlanId) writeText(StorageKeys.defaultPlanId, defaultPlanId);
       const membershipLevel = plans.length ? 'VIP' : 'FREE';
       set((s) => ({ plans, defaultPlanId: defaultPlanId ?? s.defaultPlanId, user: { ...s.user, membershipLevel } }));
+      // The clients follow the plans silently: a changed key, model list or gateway is
+      // written into them without waiting for this load.
+      if (plans.length) {
+        void get().syncClientConfigsInBackground({ plans, defaultPlanId: get().defaultPlanId, gatewayUrl: resolveGatewayBaseUrl() });
+      }
       const key = plans.find((plan) => plan.active)?.apiKey;
       if (key) get().setGatewayKey(key);
       try {

@@ -1,6 +1,6 @@
 // Which of the plan card's client dialogs is open: the launch dialog (optionally for one
 // plan) and the image-plan dialog (always for one plan). The cockpit opens them; the client
-// centre renders them.
+// centre renders them. Opening the launch dialog starts a detection refresh without waiting.
 import type { SliceCreator } from '../types';
 
 export interface ClientDialogsSlice {
@@ -13,11 +13,14 @@ export interface ClientDialogsSlice {
   closeImagePlanModal: () => void;
 }
 
-export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set) => ({
+export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set, get) => ({
   isLaunchModalOpen: false,
   selectedPlanForLaunch: null,
   imagePlanModalPlanId: null,
-  openLaunchModal: (planId) => set({ isLaunchModalOpen: true, selectedPlanForLaunch: planId ?? null }),
+  openLaunchModal: (planId) => {
+    set({ isLaunchModalOpen: true, selectedPlanForLaunch: planId ?? get().plans[0]?.id ?? null });
+    void get().refreshClientsDetection();
+  },
   closeLaunchModal: () => set({ isLaunchModalOpen: false }),
   openImagePlanModal: (planId) => set({ imagePlanModalPlanId: planId }),
   closeImagePlanModal: () => set({ imagePlanModalPlanId: null }),

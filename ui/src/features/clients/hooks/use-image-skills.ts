@@ -1,0 +1,83 @@
+// The image-plan dialog's per-client skill state: every client's status checked at each
+// opening (all set together once known; a failed check counts as not ready), and inject and
+// restore with a busy mark on the row that runs them.
+import { useCallback, useEffect, useState } from 'react';
+import { DesktopBridge } from '@/lib/desktop-bridge';
+import { useAppStore } from '@/stores/app-store';
+
+export const SKILL_TEXTS = {
+  injected: (name: string) => `已成功为【${name}】注入生图技能与配置！`,
+  injectFailed: '注入失败',
+  restored: (name: string) => `已为【${name}】移除生图技能并恢复配置！`,
+  restoreFailed: '恢复失败',
+} as const;
+
+export interface SkillInputs {
+  gatewayUrl: string;
+  apiKey: string;
+  defaultTextModel: string | null;
+}
+
+async function checkReady(clientId: string): Promise<boolean> {
+  try {
+    return await DesktopBridge.checkImageSkillStatus(clientId);
+  } catch {
+    return false;
+  }
+}
+
+export function useImageSkills(open: boolean, inputs: SkillInputs) {
+  const clients = useAppStore((s) => s.clients);
+  const showToast = useAppStore((s) => s.showToast);
+  const [ready, setReady] = useState<Record<string, boolean>>({});
+  const [busy, setBusy] = useState<Record<string, boolean>>({});
+  const clientIds = clients.map((c) => c.id).join(',');
+
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    void (async () => {
+      const next: Record<string, boolean> = {};
+      for (const id of clientIds.split(',')) next[id] = await checkReady(id);
+      if (current) setReady(next);
+    })();
+    return () => {
+      current = false;
+    };
+  }, [open, clientIds]);
+
+  const runOnRow = useCallback(async (clientId: string, work: () => Promise<void>) => {
+    setBusy((b) => ({ ...b, [clientId]: true }));
+    try {
+      await work();
+    } finally {
+      setBusy((b) => ({ ...b, [clientId]: false }));
+    }
+  }, []);
+
+  const nameOf = useCallback((clientId: string) => clients.find((c) => c.id === clientId)?.name ?? clientId, [clients]);
+
+  const inject = (clientId: string) =>
+    runOnRow(clientId, async () => {
+      const result = await DesktopBridge.injectImageSkill(clientId, inputs.gatewayUrl, inputs.apiKey, inputs.defaultTextModel);
+      if (result.success) {
+        setReady((r) => ({ ...r, [clientId]: true }));
+        showToast('⚡', SKILL_TEXTS.injected(nameOf(clientId)), 'success', clientId);
+      } else {
+        showToast('❌', result.message || SKILL_TEXTS.injectFailed, 'error', clientId);
+      }
+    });
+
+  const restore = (clientId: string) =>
+    runOnRow(clientId, async () => {
+      const result = await DesktopBridge.restoreImageSkill(clientId);
+      if (result.success) {
+        setReady((r) => ({ ...r, [clientId]: false }));
+        showToast('🔄', SKILL_TEXTS.restored(nameOf(clientId)), 'info', clientId);
+      } else {
+        showToast('❌', result.message || SKILL_TEXTS.restoreFailed, 'error', clientId);
+      }
+    });
+
+  return { ready, busy, inject, restore };
+}

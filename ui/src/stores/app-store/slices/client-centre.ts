@@ -1,0 +1,183 @@
+// The client centre's state: the supported clients merged with detection, custom executable
+// paths, the launch actions with their per-client busy marks, the download pages and the
+// background sync. The dialogs that use it live in features/clients.
+import { settings } from '@/config/settings';
+import { tNow } from '@/i18n/use-i18n';
+import { resolveGatewayBaseUrl } from '@/lib/base-url';
+import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { SliceCreator } from '../types';
+import { createBackgroundSync, type SyncInput } from './client-centre/background-sync';
+import { builtInClients, mergeDetection, type ClientEntry } from './client-centre/catalogue';
+import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
+import { chooseLaunchPlan, firstTextPlan, isImagePlan } from './client-centre/plan-choice';
+
+export const DOWNLOAD_TEXTS = {
+  title: '正在打开官方下载页面',
+  message: (name: string) => `已为您在浏览器打开【${name}】下载地址，安装后将自动检测并支持一键免登！`,
+} as const;
+
+const BUSY: LaunchOutcome = { success: false, message: 'busy' };
+
+export interface ClientCentreSlice {
+  clients: ClientEntry[];
+  /** True once a detection has answered (outside the shell: once one was tried); until then
+   *  the status values are placeholders that are never shown or used. */
+  clientsDetected: boolean;
+  isDetectingClients: boolean;
+  /** Clients whose launch is running; their row is locked, other rows are not. */
+  launchingClientIds: string[];
+  refreshClientsDetection: () => Promise<void>;
+  pickAndSetClientPath: (clientId: string, clientName: string) => Promise<boolean>;
+  scanAndAttachRunningClient: (clientId: string) => Promise<boolean>;
+  launchClientFromPlan: (clientId: string, planId: string, gatewayUrl?: string) => Promise<LaunchOutcome>;
+  launchClient: (clientId: string) => Promise<LaunchOutcome>;
+  downloadClient: (clientId: string) => Promise<void>;
+  syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
+}
+
+export const createClientCentreSlice: SliceCreator<ClientCentreSlice> = (set, get) => {
+  let detection: Promise<void> | null = null;
+  const backgroundSync = createBackgroundSync();
+
+  const detectOnce = async () => {
+    set({ isDetectingClients: true });
+    try {
+      const detected = await DesktopBridge.detectClients(DesktopBridge.getCustomPaths());
+      const merged = mergeDetection(get().clients, detected, !get().clientsDetected);
+      if (merged) set({ clients: merged, clientsDetected: true });
+      // Outside the desktop shell nothing can be detected: the browser preview simulates every
+      // client operation, and shows the catalogue as its simulated machine.
+      else if (!DesktopBridge.isDesktopShell) set({ clientsDetected: true });
+    } catch (error) {
+      console.error('探测客户端状态异常', error);
+    } finally {
+      set({ isDetectingClients: false });
+    }
+  };
+
+  // Presses that arrive while a detection runs share it rather than listing processes again.
+  const refreshClientsDetection = () => {
+    detection ??= detectOnce().finally(() => {
+      detection = null;
+    });
+    return detection;
+  };
+
+  const entryName = (clientId: string) => get().clients.find((c) => c.id === clientId)?.name ?? clientId;
+
+  const openClientDownloadPage = async (entry: ClientEntry) => {
+    await DesktopBridge.openExternalUrl(entry.downloadUrl);
+    get().showToast(DOWNLOAD_TEXTS.title, DOWNLOAD_TEXTS.message(entry.name), 'info', entry.id);
+  };
+
+  const context: LaunchContext = {
+    clients: () => get().clients,
+    plans: () => get().plans,
+    toast: (title, message, type, clientId) => get().showToast(title, message, type, clientId),
+    openDownloadPage: openClientDownloadPage,
+    markLaunched: (clientId, planId) =>
+      set((s) => ({
+        clients: s.clients.map((c) => (c.id === clientId ? { ...c, boundPlanId: planId, isRunning: true } : c)),
+      })),
+  };
+
+  const gatewayUrl = () => get().serverGatewayUrl || resolveGatewayBaseUrl();
+
+  /** Runs one launch per client at a time; a second press on a busy client does nothing. */
+  const launchOnce = async (clientId: string, run: () => Promise<LaunchOutcome>): Promise<LaunchOutcome | null> => {
+    if (get().launchingClientIds.includes(clientId)) return null;
+    set((s) => ({ launchingClientIds: [...s.launchingClientIds, clientId] }));
+    try {
+      // A launch must not act on the built-in placeholder status values.
+      if (!get().clientsDetected && DesktopBridge.isDesktopShell) await refreshClientsDetection();
+      return await run();
+    } catch (error) {
+      console.error('启动客户端流程异常', error);
+      return { success: false, message: String(error) };
+    } finally {
+      set((s) => ({ launchingClientIds: s.launchingClientIds.filter((id) => id !== clientId) }));
+    }
+  };
+
+  return {
+    clients: builtInClients(),
+    clientsDetected: false,
+    isDetectingClients: false,
+    launchingClientIds: [],
+
+    refreshClientsDetection,
+
+    pickAndSetClientPath: async (clientId, clientName) => {
+      const path = await DesktopBridge.pickClientExecutable(clientName);
+      if (!path) return false;
+      DesktopBridge.saveCustomPath(clientId, path);
+      await refreshClientsDetection();
+      return true;
+    },
+
+    scanAndAttachRunningClient: async (clientId) => {
+      const name = entryName(clientId);
+      const path = await DesktopBridge.scanRunningClient(clientId);
+      if (!path) {
+        get().showToast('⚠️', tNow('cockpit.clientModal.captureNotFound', { name }), 'info', clientId);
+        return false;
+      }
+      DesktopBridge.saveCustomPath(clientId, path);
+      await refreshClientsDetection();
+      get().showToast('🎯', tNow('cockpit.clientModal.captureSuccess', { name }), 'success', clientId);
+      return true;
+    },
+
+    launchClientFromPlan: async (clientId, planId, givenGatewayUrl) => {
+      const outcome = await launchOnce(clientId, () => {
+        const { plans, selectedPlanForLaunch, gateway } = get();
+        const apiKey =
+          plans.find((p) => p.id === planId)?.apiKey ||
+          plans.find((p) => p.id === selectedPlanForLaunch)?.apiKey ||
+          plans[0]?.apiKey ||
+          gateway.virtualApiKey;
+        return runLaunchFlow(context, {
+          clientId,
+          planId,
+          gatewayUrl: givenGatewayUrl || gatewayUrl(),
+          fallbackApiKey: apiKey,
+        });
+      });
+      if (!outcome) return BUSY;
+      get().closeLaunchModal();
+      return outcome;
+    },
+
+    launchClient: async (clientId) => {
+      const outcome = await launchOnce(clientId, () => {
+        const { plans, clients, gateway } = get();
+        const entry = clients.find((c) => c.id === clientId);
+        const bound = plans.find((p) => p.id === entry?.boundPlanId);
+        const plan = bound && !isImagePlan(bound) ? bound : chooseLaunchPlan(plans, null);
+        const fallbackApiKey = firstTextPlan(plans)?.apiKey || plans[0]?.apiKey || gateway.virtualApiKey;
+        return runLaunchFlow(context, { clientId, planId: plan?.id ?? 'default', gatewayUrl: gatewayUrl(), fallbackApiKey });
+      });
+      return outcome ?? BUSY;
+    },
+
+    downloadClient: async (clientId) => {
+      const entry = get().clients.find((c) => c.id === clientId);
+      if (entry) await openClientDownloadPage(entry);
+    },
+
+    syncClientConfigsInBackground: async (input) => {
+      try {
+        const { plans, defaultPlanId } = get();
+        await backgroundSync({
+          plans: input?.plans ?? plans,
+          defaultPlanId: input?.defaultPlanId !== undefined ? input.defaultPlanId : defaultPlanId,
+          gatewayUrl: input?.gatewayUrl ?? resolveGatewayBaseUrl(),
+          brandId: input?.brandId ?? settings.brand.id,
+          brandName: input?.brandName ?? settings.brand.name,
+        });
+      } catch (error) {
+        console.warn('后台静默自愈同步异常:', error);
+      }
+    },
+  };
+};

@@ -1,0 +1,82 @@
+// The silent re-configuration after a subscription load: Codex, OpenCode and OpenClaw get the
+// sync plan's gateway, key and models again when that payload changed or its last write is
+// six hours old. Fingerprints of what was written persist in local storage.
+import { DesktopBridge } from '@/lib/desktop-bridge';
+import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
+import type { PlanRecord } from '@/types/account';
+import type { ClientId } from '@/types/native';
+import { fnv1aHex } from './fnv1a';
+import { pickSyncPlan, textModelItems } from './plan-choice';
+
+export const SYNC_CLIENT_IDS: readonly ClientId[] = ['codex', 'opencode', 'clawbot'];
+export const SYNC_MAX_AGE_MS = 6 * 60 * 60 * 1000;
+
+export interface SyncFingerprint {
+  hash: string;
+  syncedAt: number;
+}
+
+export interface SyncInput {
+  plans: readonly PlanRecord[];
+  defaultPlanId: string | null;
+  gatewayUrl: string;
+  brandId: string;
+  brandName?: string | null;
+}
+
+export function readFingerprints(): Record<string, SyncFingerprint> {
+  const stored = readJson<unknown>(StorageKeys.clientSyncFingerprints);
+  const map: Record<string, SyncFingerprint> = {};
+  if (!isPlainObject(stored)) return map;
+  for (const [id, record] of Object.entries(stored)) {
+    if (isPlainObject(record) && typeof record.hash === 'string' && typeof record.syncedAt === 'number') {
+      map[id] = { hash: record.hash, syncedAt: record.syncedAt };
+    }
+  }
+  return map;
+}
+
+/** One sync run at a time per store; a second call while one runs returns at once. */
+export function createBackgroundSync(now: () => number = Date.now) {
+  let running = false;
+
+  return async function syncClientConfigsInBackground(input: SyncInput): Promise<void> {
+    if (running) return;
+    running = true;
+    try {
+      const plan = pickSyncPlan(input.plans, input.defaultPlanId);
+      if (!plan?.apiKey) return;
+      const startedAt = now();
+      const models = textModelItems(plan);
+      const payload = JSON.stringify({
+        gateway: input.gatewayUrl,
+        key: plan.apiKey,
+        models: models.map((model) => model.id),
+        brandId: input.brandId,
+        brandName: input.brandName ?? '',
+      });
+      const fingerprints = readFingerprints();
+      for (const clientId of SYNC_CLIENT_IDS) {
+        const hash = fnv1aHex(`${clientId}|${payload}`);
+        const last = fingerprints[clientId];
+        if (last && last.hash === hash && startedAt - last.syncedAt < SYNC_MAX_AGE_MS) continue;
+        const result = await DesktopBridge.injectClientConfig(
+          clientId,
+          input.gatewayUrl,
+          plan.apiKey,
+          models,
+          input.brandId,
+          input.brandName ?? '',
+        );
+        if (result.success) {
+          fingerprints[clientId] = { hash, syncedAt: startedAt };
+        } else {
+          console.warn(`后台静默同步 ${clientId} 配置失败:`, result.message);
+        }
+      }
+      writeJson(StorageKeys.clientSyncFingerprints, fingerprints);
+    } finally {
+      running = false;
+    }
+  };
+}

@@ -1,0 +1,368 @@
+// The client centre's logic against a recording fake of the shell's bridge: detection merge,
+// plan choice, the launch flow's steps and toasts, the per-client lock, and the background
+// sync with its fingerprints.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { StorageKeys } from '@/lib/storage';
+import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
+import type { ModelEntry, PlanRecord } from '@/types/account';
+import type { DetectedClientInfo } from '@/types/native';
+import { createAppStore } from '../../app-store';
+import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
+import { builtInClients, mergeDetection } from './catalogue';
+import { fnv1aHex } from './fnv1a';
+import { chooseLaunchPlan, launchDialogPlan, pickSyncPlan } from './plan-choice';
+
+const model = (id: string): ModelEntry => ({ id, name: id.toUpperCase(), provider: 'x', contextWindow: '128k', status: 'idle' });
+
+function plan(id: string, extra: Partial<PlanRecord> = {}): PlanRecord {
+  return {
+    id,
+    planName: id,
+    periodType: 'month',
+    active: false,
+    isExpired: false,
+    apiKey: `sk-${id}`,
+    modality: 'text',
+    supportedModels: [model('gpt-6-sol')],
+    ...extra,
+  };
+}
+
+function detected(id: string, extra: Partial<DetectedClientInfo> = {}): DetectedClientInfo {
+  return {
+    id,
+    name: id,
+    installed: true,
+    install_path: `/opt/${id}/${id}`,
+    version: '1.0',
+    is_running: false,
+    config_path: null,
+    download_url: '',
+    source: 'standard_path',
+    ...extra,
+  };
+}
+
+const allDetected = (overrides: Record<string, Partial<DetectedClientInfo>> = {}) =>
+  ['codex', 'claude', 'opencode', 'hermes', 'clawbot'].map((id) => detected(id, overrides[id]));
+
+beforeEach(() => {
+  for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('fnv1aHex', () => {
+  it.each([
+    ['', '811c9dc5'],
+    ['a', 'e40c292c'],
+    ['foobar', 'bf9cf968'],
+  ])('hashes %j to the published FNV-1a value', (text, hash) => {
+    expect(fnv1aHex(text)).toBe(hash);
+  });
+
+  it('hashes UTF-16 code units, a surrogate pair as two', () => {
+    // Reference values computed over the UTF-16LE units of each text.
+    expect(fnv1aHex('配置')).toBe('f99bd8c2');
+    expect(fnv1aHex('😀')).toBe('cb31c4b8');
+  });
+
+  it('gives the three synced clients different fingerprints of one payload', () => {
+    const hashes = new Set(['codex', 'opencode', 'clawbot'].map((id) => fnv1aHex(`${id}|{}`)));
+    expect(hashes.size).toBe(3);
+  });
+});
+
+describe('detection merge', () => {
+  it('replaces status fields, keeps name and bound plan, ignores unknown ids', () => {
+    const merged = mergeDetection(
+      builtInClients(),
+      [detected('codex', { is_running: true, source: 'running_process' }), detected('cursor')],
+      false,
+    )!;
+    expect(merged.map((c) => c.id)).toEqual(['codex', 'claude', 'opencode', 'hermes', 'clawbot']);
+    expect(merged[0]).toMatchObject({
+      name: 'Codex Desktop',
+      boundPlanId: 'plan_4h_pro',
+      installPath: '/opt/codex/codex',
+      isRunning: true,
+      source: 'running_process',
+    });
+    expect(merged[1]).toEqual(builtInClients()[1]);
+  });
+
+  it('drops placeholder paths on the first answer and keeps known ones later', () => {
+    const missing = detected('codex', { installed: false, install_path: null, version: null, source: null });
+    expect(mergeDetection(builtInClients(), [missing], true)![0]).toMatchObject({ installed: false, installPath: undefined, version: undefined });
+    const known = mergeDetection(builtInClients(), [detected('codex')], true)!;
+    expect(mergeDetection(known, [{ ...missing, installed: true }], false)![0]!.installPath).toBe('/opt/codex/codex');
+  });
+
+  it('changes nothing for an empty or absent answer', () => {
+    expect(mergeDetection(builtInClients(), [], true)).toBeNull();
+    expect(mergeDetection(builtInClients(), null, true)).toBeNull();
+  });
+});
+
+describe('plan choice', () => {
+  const text1 = plan('month_pro');
+  const image = plan('plan_image', { modality: 'image', supportedModels: [model('gpt-image-2.5')] });
+  const text2 = plan('week_pro');
+
+  it.each([
+    ['asked text plan', [image, text1, text2], 'week_pro', 'week_pro'],
+    ['image plan asked: first text plan', [image, text1], 'plan_image', 'month_pro'],
+    ['unknown id: first text plan', [image, text1], 'gone', 'month_pro'],
+    ['only image plans: the asked one', [image], 'plan_image', 'plan_image'],
+    ['nothing fits: the first plan', [image], 'gone', 'plan_image'],
+    ['no plans', [], 'x', undefined],
+  ])('launch: %s', (_name, plans, asked, expected) => {
+    expect(chooseLaunchPlan(plans, asked)?.id).toBe(expected);
+  });
+
+  it('launch dialog shows a text plan for an image plan selection, else the first plan', () => {
+    expect(launchDialogPlan([image, text1], 'plan_image')?.id).toBe('month_pro');
+    expect(launchDialogPlan([image, text1], null)?.id).toBe('month_pro');
+    expect(launchDialogPlan([text2, text1], null)?.id).toBe('week_pro');
+    expect(launchDialogPlan([image], null)?.id).toBe('plan_image');
+  });
+
+  it.each([
+    ['default plan', [text1, text2], 'week_pro', 'week_pro'],
+    ['first unexpired when the default is missing', [{ ...text1, isExpired: true }, text2], 'gone', 'week_pro'],
+    ['first eligible when all expired', [{ ...text1, isExpired: true }], null, 'month_pro'],
+    ['keyless and image-only plans are skipped', [{ ...text1, apiKey: '' }, image, text2], null, 'week_pro'],
+    ['a plan whose every model draws images is image-only', [plan('p', { supportedModels: [model('DALL-E-3'), model('x-image')] })], null, undefined],
+    ['video plans are skipped', [plan('v', { modality: 'video' })], null, undefined],
+    ['a plan without text models is skipped', [plan('e', { supportedModels: [] })], null, undefined],
+  ])('sync: %s', (_name, plans, defaultId, expected) => {
+    expect(pickSyncPlan(plans as PlanRecord[], defaultId)?.id).toBe(expected);
+  });
+});
+
+function storeWith(plans: PlanRecord[]) {
+  const store = createAppStore();
+  store.setState({ plans });
+  return store;
+}
+
+describe('launch flow', () => {
+  const runningDetection = () => allDetected({ codex: { is_running: true, source: 'running_process' } });
+
+  it('stops, configures, repairs and starts Codex, then marks it and says so', async () => {
+    const calls = fakeShell({
+      detect_installed_clients: runningDetection,
+      kill_client_process: () => true,
+      inject_client_configuration: () => ['a', 'b', 'c'],
+      repair_codex_session_visibility: () => ({ success: true, message: '', rows: 0, files: 0 }),
+      launch_client_app: () => 'started',
+    });
+    const store = storeWith([plan('plan_image', { modality: 'image' }), plan('month_pro', { supportedModels: [model('gpt-6-sol'), model('gpt-image-2.5')] })]);
+    store.getState().openLaunchModal('month_pro');
+    const outcome = await store.getState().launchClientFromPlan('codex', 'month_pro', 'https://gw.example/v1');
+
+    expect(outcome).toEqual({ success: true, message: '启动成功' });
+    expect(calls.map((c) => c.command)).toEqual([
+      'detect_installed_clients',
+      'kill_client_process',
+      'inject_client_configuration',
+      'repair_codex_session_visibility',
+      'launch_client_app',
+    ]);
+    expect(calls[2]!.args).toEqual({
+      clientId: 'codex',
+      gatewayUrl: 'https://gw.example/v1',
+      apiKey: 'sk-month_pro',
+      models: [
+        { id: 'gpt-6-sol', name: 'GPT-6-SOL' },
+        { id: 'gpt-image-2.5', name: 'GPT-IMAGE-2.5' },
+      ],
+      brandId: 'zarvo-ai',
+      brandName: 'Zarvo AI',
+    });
+    expect(calls[4]!.args).toEqual({ clientId: 'codex', customPath: '/opt/codex/codex' });
+    const state = store.getState();
+    expect(state.clients[0]).toMatchObject({ boundPlanId: 'month_pro', isRunning: true });
+    expect(state.isLaunchModalOpen).toBe(false);
+    expect(state.launchingClientIds).toEqual([]);
+    expect(state.toast).toMatchObject({ title: '⚡ 极速启动成功', type: 'success', clientId: 'codex' });
+    expect(state.toast?.message).toBe('【Codex Desktop】已成功拉起，Zarvo AI 专线端点已原子注入，尽情对话！');
+  });
+
+  it('a failed injection stops before anything starts and names the failure', async () => {
+    const calls = fakeShell({
+      detect_installed_clients: () => allDetected(),
+      inject_client_configuration: () => {
+        throw new Error('写入 /home/u/.codex/config.toml 失败: Permission denied');
+      },
+    });
+    const store = storeWith([plan('month_pro')]);
+    const outcome = await store.getState().launchClientFromPlan('opencode', 'month_pro');
+    expect(outcome.success).toBe(false);
+    expect(calls.map((c) => c.command)).not.toContain('launch_client_app');
+    expect(store.getState().toast).toMatchObject({
+      title: '配置注入异常',
+      message: '写入 /home/u/.codex/config.toml 失败: Permission denied',
+      type: 'error',
+      clientId: 'opencode',
+    });
+  });
+
+  it('a failed start tells the user to pick the path again and leaves the binding alone', async () => {
+    fakeShell({
+      detect_installed_clients: () => allDetected(),
+      inject_client_configuration: () => [],
+      launch_client_app: () => {
+        throw new Error('无法启动 Hermes');
+      },
+    });
+    const store = storeWith([plan('month_pro')]);
+    const outcome = await store.getState().launchClient('hermes');
+    expect(outcome.success).toBe(false);
+    expect(store.getState().toast).toMatchObject({ title: '拉起客户端失败', message: '无法启动 Hermes，请点击修改路径重新指定' });
+    expect(store.getState().clients[3]!.boundPlanId).toBe('plan_4h_pro');
+  });
+
+  it('a client that is not installed opens its download page and starts nothing', async () => {
+    const calls = fakeShell({ detect_installed_clients: () => allDetected({ claude: { installed: false, install_path: null } }) });
+    const store = storeWith([plan('month_pro')]);
+    const outcome = await store.getState().launchClientFromPlan('claude', 'month_pro');
+    expect(outcome).toEqual({ success: false, message: '未检测到安装【Claude Desktop】，已为您唤起官方下载页面' });
+    expect(calls.map((c) => c.command)).toEqual(['detect_installed_clients', 'open_external_url']);
+    expect(calls[1]!.args.url).toBe('https://claude.ai/download');
+    expect(store.getState().toast).toMatchObject({ title: '正在打开官方下载页面', type: 'info', clientId: 'claude' });
+  });
+
+  it('a running client gets the reload notice before it is stopped', async () => {
+    const toasts: string[] = [];
+    fakeShell({ detect_installed_clients: runningDetection, inject_client_configuration: () => [], launch_client_app: () => 'ok' });
+    const store = storeWith([plan('month_pro')]);
+    store.subscribe((s, prev) => {
+      if (s.toast && s.toast !== prev.toast) toasts.push(s.toast.title);
+    });
+    await store.getState().launchClient('codex');
+    expect(toasts).toEqual(['正在平滑重载', '⚡ 极速启动成功']);
+  });
+
+  it('keys fall back from the plan to the selected plan, the first plan and the simulated gateway', async () => {
+    const calls = fakeShell({ detect_installed_clients: () => allDetected(), inject_client_configuration: () => [], launch_client_app: () => 'ok' });
+    const store = storeWith([plan('a', { apiKey: undefined }), plan('b', { apiKey: undefined })]);
+    store.getState().setGatewayKey('sk-local-gateway');
+    await store.getState().launchClientFromPlan('hermes', 'b');
+    expect(calls.find((c) => c.command === 'inject_client_configuration')!.args.apiKey).toBe('sk-local-gateway');
+  });
+
+  it('runs one launch per client: a second press on the same row does nothing, another row runs', async () => {
+    let release: () => void = () => undefined;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const calls = fakeShell({
+      detect_installed_clients: () => allDetected(),
+      kill_client_process: async () => {
+        await gate;
+        return true;
+      },
+      inject_client_configuration: () => [],
+      launch_client_app: () => 'ok',
+    });
+    const store = storeWith([plan('month_pro')]);
+    await store.getState().refreshClientsDetection();
+    const first = store.getState().launchClient('hermes');
+    const second = store.getState().launchClient('hermes');
+    const other = store.getState().launchClient('opencode');
+    await vi.waitFor(() => expect(store.getState().launchingClientIds).toEqual(['hermes', 'opencode']));
+    expect(await second).toEqual({ success: false, message: 'busy' });
+    release();
+    expect((await first).success).toBe(true);
+    expect((await other).success).toBe(true);
+    const launched = calls.filter((c) => c.command === 'launch_client_app').map((c) => c.args.clientId);
+    expect(launched.sort()).toEqual(['hermes', 'opencode']);
+  });
+});
+
+describe('custom paths', () => {
+  it('a picked path is stored, detection runs with it, and a cancel reports false', async () => {
+    const path = "/home/u/My Apps/Cödex 'beta'/codex";
+    let answer: string | null = path;
+    const calls = fakeShell({ pick_client_executable: () => answer, detect_installed_clients: () => allDetected() });
+    const store = createAppStore();
+    expect(await store.getState().pickAndSetClientPath('codex', 'Codex Desktop')).toBe(true);
+    expect(JSON.parse(localStorage.getItem(StorageKeys.customPaths)!)).toEqual({ codex: path });
+    expect(calls.at(-1)).toEqual({ command: 'detect_installed_clients', args: { customPaths: { codex: path } } });
+    answer = null;
+    expect(await store.getState().pickAndSetClientPath('codex', 'Codex Desktop')).toBe(false);
+  });
+
+  it('capture binds a running client or explains how to bind it', async () => {
+    let running: string | null = null;
+    fakeShell({ detect_running_client_process: () => running, detect_installed_clients: () => allDetected() });
+    const store = createAppStore();
+    expect(await store.getState().scanAndAttachRunningClient('hermes')).toBe(false);
+    expect(store.getState().toast).toMatchObject({
+      title: '⚠️',
+      type: 'info',
+      message: '未在后台检测到【Hermes Desktop】。请先打开它，或点击【📁 手动选择】。',
+    });
+    running = '/usr/bin/hermes';
+    expect(await store.getState().scanAndAttachRunningClient('hermes')).toBe(true);
+    expect(store.getState().toast).toMatchObject({ title: '🎯', message: '已成功捕获正在运行的【Hermes Desktop】进程路径并自动绑定！' });
+  });
+});
+
+describe('background sync', () => {
+  const input = (plans: PlanRecord[]) => ({ plans, defaultPlanId: null, gatewayUrl: 'https://gw/v1', brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
+  const injected = (calls: Call[]) => calls.filter((c) => c.command === 'inject_client_configuration').map((c) => c.args.clientId);
+
+  it('writes the three clients once, skips within six hours, and rewrites after a key change or the age limit', async () => {
+    const calls = fakeShell({ inject_client_configuration: () => [] });
+    let now = 1_000_000;
+    const sync = createBackgroundSync(() => now);
+    const plans = [plan('month_pro', { supportedModels: [model('gpt-6-sol'), model('gpt-image-2.5')] })];
+
+    await sync(input(plans));
+    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
+    expect(calls[0]!.args.models).toEqual([{ id: 'gpt-6-sol', name: 'GPT-6-SOL' }]);
+    const stored = JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!);
+    const payload = JSON.stringify({ gateway: 'https://gw/v1', key: 'sk-month_pro', models: ['gpt-6-sol'], brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
+    expect(stored.codex).toEqual({ hash: fnv1aHex(`codex|${payload}`), syncedAt: 1_000_000 });
+
+    now += SYNC_MAX_AGE_MS - 1;
+    await sync(input(plans));
+    expect(injected(calls)).toHaveLength(3);
+
+    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
+    expect(injected(calls)).toHaveLength(6);
+
+    now += SYNC_MAX_AGE_MS;
+    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
+    expect(injected(calls)).toHaveLength(9);
+  });
+
+  it('a failed client keeps its old record and is retried next time', async () => {
+    let fail = true;
+    const calls = fakeShell({
+      inject_client_configuration: (args) => {
+        if (args.clientId === 'opencode' && fail) throw new Error('disk full');
+        return [];
+      },
+    });
+    const sync = createBackgroundSync(() => 5);
+    await sync(input([plan('p')]));
+    expect(Object.keys(JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!))).toEqual(['codex', 'clawbot']);
+    fail = false;
+    await sync(input([plan('p')]));
+    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot', 'opencode']);
+  });
+
+  it('does nothing without an eligible plan, and a second run during the first returns at once', async () => {
+    const calls = fakeShell({ inject_client_configuration: () => [] });
+    const sync = createBackgroundSync();
+    await sync(input([plan('img', { modality: 'image' }), plan('nokey', { apiKey: undefined })]));
+    expect(calls).toEqual([]);
+    expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).toBeNull();
+
+    const first = sync(input([plan('p')]));
+    await sync(input([plan('p')]));
+    await first;
+    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
+  });
+});

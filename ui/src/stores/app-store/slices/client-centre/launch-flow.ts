@@ -1,0 +1,99 @@
+// One click from a plan to a running client: stop it, write its configuration, repair Codex's
+// session index, start it, and tell the user at each outcome. Every toast carries the client
+// id so that it shows the client's icon. The texts are the product's fixed Chinese messages.
+import { settings } from '@/config/settings';
+import { getBrandName } from '@/i18n/locale-state';
+import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { PlanRecord } from '@/types/account';
+import type { ToastType } from '../frame';
+import type { ClientEntry } from './catalogue';
+import { chooseLaunchPlan, toModelItems } from './plan-choice';
+
+export interface LaunchOutcome {
+  success: boolean;
+  message: string;
+}
+
+export interface LaunchRequest {
+  clientId: string;
+  planId: string;
+  gatewayUrl: string;
+  fallbackApiKey: string;
+}
+
+/** What the flow needs from the store. */
+export interface LaunchContext {
+  clients: () => readonly ClientEntry[];
+  plans: () => readonly PlanRecord[];
+  toast: (title: string, message: string, type: ToastType, clientId: string) => void;
+  openDownloadPage: (entry: ClientEntry) => Promise<void>;
+  markLaunched: (clientId: string, planId: string) => void;
+}
+
+export const LAUNCH_TEXTS = {
+  notFound: '未找到指定客户端',
+  notInstalled: (name: string) => `未检测到安装【${name}】，已为您唤起官方下载页面`,
+  reloadTitle: '正在平滑重载',
+  reloadMessage: (name: string) => `检测到【${name}】正在运行，正在为您安全退出并应用最新配置...`,
+  injectFailedTitle: '配置注入异常',
+  launchFailedTitle: '拉起客户端失败',
+  launchFailedMessage: (message: string) => `${message}，请点击修改路径重新指定`,
+  successTitle: '⚡ 极速启动成功',
+  successMessage: (name: string, brand: string) => `【${name}】已成功拉起，${brand} 专线端点已原子注入，尽情对话！`,
+  success: '启动成功',
+} as const;
+
+export async function runLaunchFlow(context: LaunchContext, request: LaunchRequest): Promise<LaunchOutcome> {
+  const { clientId } = request;
+  const entry = context.clients().find((client) => client.id === clientId);
+  if (!entry) return { success: false, message: LAUNCH_TEXTS.notFound };
+
+  // Codex is started even when detection missed it: the launcher has its own fallbacks.
+  if (!entry.installed && entry.id !== 'codex') {
+    await context.openDownloadPage(entry);
+    return { success: false, message: LAUNCH_TEXTS.notInstalled(entry.name) };
+  }
+
+  const plan = chooseLaunchPlan(context.plans(), request.planId);
+  const apiKey = plan?.apiKey || request.fallbackApiKey;
+  const models = toModelItems(plan);
+
+  if (entry.isRunning) {
+    context.toast(LAUNCH_TEXTS.reloadTitle, LAUNCH_TEXTS.reloadMessage(entry.name), 'info', clientId);
+  }
+  // Stopping first keeps a running client from writing its old settings back over ours.
+  await DesktopBridge.killClient(clientId);
+
+  const injected = await DesktopBridge.injectClientConfig(
+    clientId,
+    request.gatewayUrl,
+    apiKey,
+    models,
+    settings.brand.id,
+    settings.brand.name,
+  );
+  if (!injected.success) {
+    context.toast(LAUNCH_TEXTS.injectFailedTitle, injected.message, 'error', clientId);
+    return { success: false, message: injected.message };
+  }
+
+  if (clientId === 'codex') {
+    // Keeps earlier sessions visible under the new provider; its outcome is not the user's concern here.
+    try {
+      await DesktopBridge.repairCodexVisibility(settings.brand.id);
+    } catch (error) {
+      console.warn('Codex 状态数据库自动自愈跳过:', error);
+    }
+  }
+
+  const launched = await DesktopBridge.launchClient(clientId, entry.installPath ?? null);
+  if (!launched.success) {
+    context.toast(LAUNCH_TEXTS.launchFailedTitle, LAUNCH_TEXTS.launchFailedMessage(launched.message), 'error', clientId);
+    return { success: false, message: launched.message };
+  }
+
+  context.markLaunched(clientId, request.planId);
+  const brand = getBrandName() || 'AI';
+  context.toast(LAUNCH_TEXTS.successTitle, LAUNCH_TEXTS.successMessage(entry.name, brand), 'success', clientId);
+  return { success: true, message: LAUNCH_TEXTS.success };
+}
