@@ -34,6 +34,8 @@ for (const { locale, theme } of CASES) {
       await app.evaluate(() => document.fonts.ready);
       await app.screenshot({ path: `${dir()}/plans-${kind}-${locale}-${theme}.png` });
     }
+    // Leave the first plan as the default, as the other flows expect of the demo account.
+    await app.getByTestId('plan-chips').getByRole('button', { name: new RegExp(KINDS[0].name) }).click();
     await app.getByTestId('tab-transactions').click();
     await expect(app.getByTestId('transaction-row').first()).toBeVisible();
     await app.screenshot({ path: `${dir()}/transactions-${locale}-${theme}.png` });
