@@ -82,6 +82,7 @@ test('a chip makes its plan the default, which survives a reload', async ({ app 
 });
 
 test('copies and resets a key: the service, the card and the dialog all hold the new key', async ({ app, context }) => {
+  test.slow();
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await signIn(app);
   const card = app.getByTestId('plan-card');

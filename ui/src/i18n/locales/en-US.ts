@@ -145,6 +145,7 @@ export const enUS: TextTable = {
       statReset: 'Quota reset spending',
       statWallet: 'Wallet balance',
       statusDone: 'Completed',
+      statusRefunded: 'Refunded',
       syncing: 'Syncing the latest transactions...',
       tabAll: 'All',
       tabApi: 'API usage',

@@ -22,7 +22,7 @@ export async function probeGateway(gatewayBase: string, apiKey: string | undefin
     if (!response.ok) return { ok: false, reason: response.status === 401 ? 'HTTP 401: API Key 无效或已重置' : `HTTP ${response.status}` };
     return { ok: true, latencyMs };
   } catch (error) {
-    if (controller.signal.aborted) return { ok: false, reason: `连接超时 (${Math.round(timeoutMs / 1000)} s)` };
+    if (controller.signal.aborted) return { ok: false, reason: `连接超时 (${timeoutMs / 1000} s)` };
     return { ok: false, reason: error instanceof Error && error.message ? error.message : '网络连接失败' };
   } finally {
     clearTimeout(timer);

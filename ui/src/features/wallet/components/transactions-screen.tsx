@@ -138,7 +138,9 @@ export function TransactionsScreen() {
                   {formatSignedUsd(row.amount)}
                 </td>
                 <td className="px-4 py-2.5 text-right tabular-nums text-muted-foreground">${formatUsd(row.balanceAfter)}</td>
-                <td className="px-4 py-2.5 text-xs text-success">{t('cockpit.transactions.statusDone')}</td>
+                <td className={cn('px-4 py-2.5 text-xs', row.status === 'FAILED' ? 'text-destructive' : 'text-success')}>
+                  {row.status === 'FAILED' ? t('cockpit.transactions.statusRefunded') : t('cockpit.transactions.statusDone')}
+                </td>
               </tr>
             ))}
           </tbody>

@@ -114,6 +114,8 @@ describe('transaction screen view', () => {
 
   it('figures sum the spending in cents over the whole list', () => {
     expect(transactionFigures(ROWS)).toEqual({ totalSpent: 31.36, resetSpent: 1.16, resetCount: 2, redeemCount: 1 });
+    const refunded = { ...row('ORD-9', 'QUOTA_RESET', -5), status: 'FAILED' as const };
+    expect(transactionFigures([...ROWS, refunded])).toEqual({ totalSpent: 31.36, resetSpent: 1.16, resetCount: 2, redeemCount: 1 });
     expect(transactionFigures([])).toEqual({ totalSpent: 0, resetSpent: 0, resetCount: 0, redeemCount: 0 });
   });
 });

@@ -57,13 +57,17 @@ export interface TransactionFigures {
   redeemCount: number;
 }
 
-/** Spending in total and on refills, summed in cents so that many rows do not drift. */
+/**
+ * Spending in total and on refills, summed in cents so that many rows do not drift. A refunded
+ * order moved no money and counts for nothing.
+ */
 export function transactionFigures(rows: readonly TransactionRow[]): TransactionFigures {
   let spentCents = 0;
   let resetCents = 0;
   let resetCount = 0;
   let redeemCount = 0;
   for (const row of rows) {
+    if (row.status === 'FAILED') continue;
     const cents = Math.round(row.amount * 100);
     if (cents < 0) spentCents -= cents;
     if (row.type === 'QUOTA_RESET') {
