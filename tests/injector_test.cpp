@@ -139,7 +139,9 @@ TEST(InjectionEntry, SecondIdenticalRunChangesNothing) {
         const auto times = home.times();
         const StepList second = run();
         EXPECT_EQ(second, c.second_lines(home.path()));
-        if (c.same_lines_as_first) EXPECT_EQ(second, first);
+        if (c.same_lines_as_first) {
+            EXPECT_EQ(second, first);
+        }
         EXPECT_EQ(home.files(), files) << "no .bak copies";
         EXPECT_EQ(home.times(), times);
     }

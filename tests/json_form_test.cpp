@@ -106,7 +106,8 @@ TEST(JsonForm, RecordMembersByNameOrPlace) {
         {R"("a")", std::unexpected("expected an object or an array of 2 elements, found string")},
     };
     for (const auto& c : cases) {
-        auto found = record_members(json::parse(c.given), {{"id"}, {"name", false}});
+        const json given = json::parse(c.given);  // the members point into it
+        auto found = record_members(given, {{"id"}, {"name", false}});
         if (!c.expected) {
             ASSERT_FALSE(found) << c.given;
             EXPECT_EQ(found.error(), c.expected.error()) << c.given;

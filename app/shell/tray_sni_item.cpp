@@ -89,9 +89,9 @@ const std::array<ItemMethod, 4> kItemMethods = {{
     {"Scroll", [](ItemTarget&, GVariant*) {}},
 }};
 
-// Pixmaps are ARGB32 in network byte order, one per icon size.
 }  // namespace
 
+// Pixmaps are ARGB32 in network byte order, one per icon size.
 GVariant* item_pixmaps(const std::vector<GdkPixbuf*>& icons) {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));

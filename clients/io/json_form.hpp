@@ -48,5 +48,8 @@ struct RecordMember {
 // M", "expected an object or an array of N elements, found TYPE".
 [[nodiscard]] std::expected<std::vector<const nlohmann::json*>, std::string> record_members(
     const nlohmann::json& value, std::initializer_list<RecordMember> members);
+// The members point into `value`, so a temporary would leave them dangling.
+std::expected<std::vector<const nlohmann::json*>, std::string> record_members(
+    const nlohmann::json&& value, std::initializer_list<RecordMember> members) = delete;
 
 }  // namespace clients::json_form

@@ -53,7 +53,8 @@ TEST_F(DesktopWindow, RefusesToBecomeSmallerThanItsMinimumButResizesAboveIt) {
         << geometry().width << "x" << geometry().height;
 }
 
-TEST_F(DesktopWindow, CloseRequestOnlyHidesTheWindowWithThePageKept) {
+// This desktop has no tray host, so the close request minimizes rather than hides.
+TEST_F(DesktopWindow, CloseRequestKeepsTheWindowAndItsPage) {
     ASSERT_TRUE(app->page().execute("window.__testMark = 'kept'; return true;"));
     ASSERT_TRUE(xdotool(*session, {"windowactivate", "--sync", app->window()}));
     ASSERT_TRUE(xdotool(*session, {"key", "--clearmodifiers", "alt+F4"}));  // openbox sends WM_DELETE_WINDOW
@@ -61,7 +62,7 @@ TEST_F(DesktopWindow, CloseRequestOnlyHidesTheWindowWithThePageKept) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(app->process().running());
     EXPECT_EQ(app->page().execute("return window.__testMark;").value_or(Json()), "kept");
-    EXPECT_EQ(search_windows(*session, "^Zarvo AI - ").size(), 1u) << "the window still exists, hidden";
+    EXPECT_EQ(search_windows(*session, "^Zarvo AI - ").size(), 1u) << "the window still exists, out of sight";
 }
 
 TEST_F(DesktopWindow, PageCommandsMaximizeRestoreMinimizeAndHide) {
