@@ -311,3 +311,32 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Measurement, not a check: run with --gtest_also_run_disabled_tests. Prints the time from
+// pressing "⚡ 一键免登启动" to the success toast for ten launches and their median.
+TEST_F(DesktopClients, DISABLED_MeasuresLaunchPressToSuccessToast) {
+    install_fake_client(fs::path("Apps") / "codex");
+    ASSERT_NO_FATAL_FAILURE(open_app());
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    ASSERT_TRUE(wait_for("document.querySelector('[data-testid=client-row-codex]').dataset.installed !== 'pending'"));
+    ASSERT_NO_FATAL_FAILURE(click_picker("codex"));
+    ASSERT_TRUE(wait_for_toast("✅"));
+    std::vector<long> times;
+    for (int round = 0; round < 10; ++round) {
+        if (round > 0) ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+        ASSERT_TRUE(wait_for("document.querySelector('[data-testid=launch-codex]') && !document.querySelector('[data-testid=launch-codex]').disabled"));
+        ASSERT_TRUE(run("window.__appStore.getState().hideToast(); return true;").is_boolean());
+        const auto pressed = Clock::now();
+        ASSERT_NO_FATAL_FAILURE(click_test_id("launch-codex"));
+        ASSERT_TRUE(wait_for_toast("⚡ 极速启动成功"));
+        times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count());
+        std::cout << "launch " << round + 1 << ": " << times.back() << " ms\n";
+    }
+    std::ranges::sort(times);
+    std::cout << "median of 10: " << (times[4] + times[5]) / 2 << " ms\n";
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 // its browser fallback, so the texts, copyable texts and simulated flows can be checked here.
 import { expect, signIn, test } from './support/fixtures';
 
+// Each flow signs in and walks several dialogs: more than the default per-test budget.
+test.describe.configure({ timeout: 90_000 });
+
 test('the launch dialog lists the clients and runs the simulated launch and download', async ({ app }) => {
   await signIn(app);
   await app.getByTestId('plan-launch').click();
@@ -14,9 +17,11 @@ test('the launch dialog lists the clients and runs the simulated launch and down
   }
   await expect(dialog.getByTestId('redetect')).toHaveText('🔄 重新全量检测');
 
+  // The download page is answered locally: the tests run offline.
+  await app.context().route('https://opencode.ai/**', (route) => route.fulfill({ body: 'download page' }));
   const popup = app.waitForEvent('popup');
   await dialog.getByTestId('download-opencode').click();
-  expect((await popup).url()).toBe('https://opencode.ai/download');
+  await expect.poll(async () => (await popup).url()).toBe('https://opencode.ai/download');
   await expect(app.getByTestId('toast-title')).toHaveText('正在打开官方下载页面');
 
   await dialog.getByTestId('launch-hermes').click();
@@ -29,6 +34,7 @@ test('the launch dialog lists the clients and runs the simulated launch and down
 test('the image-plan dialog shows the key, the skill text and the three requests', async ({ app, context }) => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   await signIn(app);
+  await expect(app.getByTestId('plan-card')).toBeVisible();
   const imagePlan = await app.evaluate(() => window.__appStore!.getState().plans.find((plan) => plan.modality === 'image'));
   expect(imagePlan).toBeTruthy();
   await app.getByTestId(`plan-chip-${imagePlan!.id}`).click();
