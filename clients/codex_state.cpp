@@ -102,21 +102,12 @@ bool stage_session_file(const fs::path& path, std::string_view provider_id, atom
     if (!in) return false;
     std::string first_line;
     if (!std::getline(in, first_line, '\n') || in.eof()) return false;  // no line feed at all
-    if (!first_line.contains("\"session_meta\"") || !first_line.contains("\"model_provider\"")) return false;
-
-    nlohmann::json record = nlohmann::json::parse(first_line, nullptr, /*allow_exceptions=*/false);
-    if (record.is_discarded() || !record.is_object()) return false;
-    auto payload = record.find("payload");
-    if (payload == record.end() || !payload->is_object()) return false;
-    auto current = payload->find("model_provider");
-    if (current != payload->end() && current->is_string() && current->get_ref<const std::string&>() == provider_id) {
-        return false;
-    }
+    auto relabelled = relabelled_session_meta_line(first_line, provider_id);
+    if (!relabelled) return false;
 
     std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad() || !is_valid_utf8(rest)) return false;  // not a text file: leave it alone
-    (*payload)["model_provider"] = std::string(provider_id);
-    std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text = std::move(*relabelled);
     text += '\n';
     text += rest;
     return batch.stage(path, text, read_as);
@@ -217,6 +208,20 @@ CodexRepairOutcome repair_codex_dir(const fs::path& codex_dir, std::string_view 
     outcome.message = "会话可见性校正完成：更新了 " + std::to_string(outcome.rows) + " 条数据库线程与 " +
                       std::to_string(outcome.files) + " 个历史会话文件";
     return outcome;
+}
+
+std::optional<std::string> relabelled_session_meta_line(std::string_view first_line, std::string_view provider_id) {
+    if (!first_line.contains("\"session_meta\"") || !first_line.contains("\"model_provider\"")) return std::nullopt;
+    nlohmann::json record = nlohmann::json::parse(first_line, nullptr, /*allow_exceptions=*/false);
+    if (record.is_discarded() || !record.is_object()) return std::nullopt;
+    auto payload = record.find("payload");
+    if (payload == record.end() || !payload->is_object()) return std::nullopt;
+    auto current = payload->find("model_provider");
+    if (current != payload->end() && current->is_string() && current->get_ref<const std::string&>() == provider_id) {
+        return std::nullopt;
+    }
+    (*payload)["model_provider"] = std::string(provider_id);
+    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::expected<CodexRepairOutcome, std::string> repair_codex_session_visibility(

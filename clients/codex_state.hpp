@@ -48,6 +48,12 @@ void to_json(nlohmann::ordered_json& out, const CodexRepairOutcome& outcome);
 [[nodiscard]] std::expected<CodexRepairOutcome, std::string> repair_codex_session_visibility(
     const std::optional<std::string>& brand_id);
 
+// The first line of a session file labelled with `provider_id`, when it is a session_meta
+// record (a JSON object whose `payload` object has or lacks `model_provider`) of another
+// provider; nullopt when the line is not such a record or is labelled already.
+[[nodiscard]] std::optional<std::string> relabelled_session_meta_line(std::string_view first_line,
+                                                                       std::string_view provider_id);
+
 // The same repair on an explicit Codex folder and provider id; never fails.
 [[nodiscard]] CodexRepairOutcome repair_codex_dir(const std::filesystem::path& codex_dir, std::string_view provider_id);
 

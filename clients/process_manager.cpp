@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "clients/catalogue.hpp"
+#include "clients/io/address_policy.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
@@ -73,7 +74,14 @@ std::expected<std::string, std::string> choose_target(std::string_view client_id
     return std::unexpected("未在本机检测到【" + record->name + "】的桌面安装路径，请先下载安装");
 }
 
+// An address target comes from the page or from Codex's own address; anything but a web
+// address or that one is refused, so a custom path cannot open a local file or program.
 std::expected<std::string, std::string> open_address(const std::string& target) {
+    if (target != kCodexProtocolAddress) {
+        if (auto allowed = address_policy::check_web_address(target); !allowed) {
+            return std::unexpected("通过系统协议唤起失败: " + allowed.error());
+        }
+    }
     if (auto opened = platform::open_target(target); !opened) {
         return std::unexpected("通过系统协议唤起失败: " + opened.error());
     }
@@ -165,6 +173,9 @@ std::expected<std::string, std::string> launch_client_app(std::string_view clien
 }
 
 std::expected<void, std::string> open_external_url(std::string_view url) {
+    if (auto allowed = address_policy::check_web_address(url); !allowed) {
+        return std::unexpected("无法打开浏览器: " + allowed.error());
+    }
     if (auto opened = platform::open_target(url); !opened) {
         return std::unexpected("无法打开浏览器: " + opened.error());
     }

@@ -35,6 +35,7 @@ bool kill_client_process(std::string_view client_id);
 [[nodiscard]] std::expected<std::string, std::string> launch_client_app(std::string_view client_id,
                                                                         const std::optional<std::string>& custom_path);
 
+// Opens a web or mail address with the system's default program; any other text is refused.
 [[nodiscard]] std::expected<void, std::string> open_external_url(std::string_view url);
 
 }  // namespace clients::process_manager

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs everything the project needs on Debian 12: the Debian packages listed in
-# scripts/debian-packages/*.txt and the Node packages of each package-lock.json.
+# scripts/debian-packages/*.txt (plus any list files given as arguments, e.g. the fuzzing
+# tools of scripts/debian-packages/extra/) and the Node packages of each package-lock.json.
 # Idempotent: a machine that already has everything is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(cat scripts/debian-packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+mapfile -t wanted < <(cat scripts/debian-packages/*.txt "$@" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -30,7 +31,7 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 # Node packages, exactly as locked. Skipped when node_modules already matches the lock file.
-for dir in ui devservice; do
+for dir in ui devservice tests/compat; do
   [[ -f "$dir/package-lock.json" ]] || continue
   stamp="$dir/node_modules/.bootstrap-lock"
   if [[ -f "$stamp" ]] && cmp -s "$stamp" "$dir/package-lock.json"; then

@@ -167,6 +167,46 @@ TEST(AtomicFile, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"config.toml"});
 }
 
+// A killed run leaves its temporary behind; the next write to the same target removes it
+// once it is a minute old. A fresh one may belong to a write still running, and files
+// that only look similar (another target's, another name, a folder, a link) are not ours.
+TEST(AtomicFile, StaleTemporariesOfTheTargetAreRemovedOnTheNextWrite) {
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {".config.toml.tmp-a1b2c3d4", true, true},     // ours
+        {".config.toml.tmp-Ab12Cd", true, true},       // the batch writer's
+        {".config.toml.tmp-z9y8x7w6", false, false},   // may be a write in progress
+        {".auth.json.tmp-a1b2c3d4", true, false},      // another target's
+        {".config.toml.tmp-a1b2c3d4e", true, false},   // not our length
+        {".config.toml.tmp-a1b2_3d4", true, false},    // not our alphabet
+        {"config.toml.tmp-a1b2c3d4", true, false},     // not hidden
+        {".config.toml.tmp-", true, false},
+        {"notes.txt", true, false},
+    };
+    TempDir dir;
+    const fs::path target = dir.path() / "config.toml";
+    write_file(target, "old");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const auto& c : cases) {
+        write_file(dir.path() / c.name, "left over");
+        if (c.old) fs::last_write_time(dir.path() / c.name, long_ago);
+    }
+    fs::create_directory(dir.path() / ".config.toml.tmp-d1r2d3r4");
+    fs::last_write_time(dir.path() / ".config.toml.tmp-d1r2d3r4", long_ago);
+    fs::create_symlink(dir.path() / "notes.txt", dir.path() / ".config.toml.tmp-l1n2k3s4");
+
+    ASSERT_TRUE(clients::atomic_file::replace_file(target, "new"));
+    EXPECT_EQ(read_file(target), "new");
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".config.toml.tmp-d1r2d3r4"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / ".config.toml.tmp-l1n2k3s4"));
+    EXPECT_EQ(read_file(dir.path() / "notes.txt"), "left over");
+}
+
 TEST(AtomicFile, CopyTakesTheSourceBitsEvenOverAnOpenerBackup) {
     TempDir dir;
     write_file(dir.path() / "auth.json", "secret");

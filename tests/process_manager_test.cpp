@@ -232,8 +232,8 @@ TEST(LaunchClientApp, FileThatCannotBeExecutedFailsWithTheSystemsReason) {
     EXPECT_EQ(result.err, "启动客户端失败 (" + file.string() + "): Permission denied\n");
 }
 
-TEST(OpenExternalUrl, HandsTheUrlToTheOpenerAsOneArgument) {
-    for (std::string url : {"https://example.com/a b?q=\"x\"&y=$(id)", "codex://", "mailto:it's@example.com"}) {
+TEST(OpenExternalUrl, HandsAWebAddressToTheOpenerAsOneArgument) {
+    for (std::string url : {"https://example.com/a b?q=\"x\"&y=$(id)", "HTTP://Example.com", "mailto:it's@example.com"}) {
         ProcessFixture fixture;
         auto result = fixture.invoke("open_external_url", args_of({{"url", url}}));
         ASSERT_EQ(result.exit_status, 0) << url << ": " << result.err;
@@ -243,12 +243,50 @@ TEST(OpenExternalUrl, HandsTheUrlToTheOpenerAsOneArgument) {
     }
 }
 
-TEST(OpenExternalUrl, UrlThatWouldReadAsAnOptionIsRefused) {
+// A service reply must not be able to open a local file or start a program through the
+// page's links: everything but http, https and mailto is refused before the opener runs.
+TEST(OpenExternalUrl, AnythingButAWebOrMailAddressIsRefused) {
+    const std::vector<std::string> refused{
+        "file:///etc/passwd", "FILE:///usr/bin/xterm", "javascript:alert(1)", "codex://", "vscode://file/x",
+        "/usr/bin/xterm",     "~/Downloads/a.sh",      "",                    "http://", "mailto:",
+        " https://x.org",     "https://x.org/\nfile:///etc", "--help",      "ftp://example.com/a"};
+    for (const auto& url : refused) {
+        auto opened = clients::process_manager::open_external_url(url);
+        ASSERT_FALSE(opened) << url;
+        EXPECT_EQ(opened.error(), "无法打开浏览器: 只能打开 http、https 和 mailto 地址，已拒绝: " + url);
+    }
     ProcessFixture fixture;
-    auto result = fixture.invoke("open_external_url", R"({"url":"--help"})");
+    auto result = fixture.invoke("open_external_url", R"({"url":"file:///etc/passwd"})");
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "无法打开浏览器: 以 \"-\" 开头的目标会被当作命令选项，已拒绝: --help\n");
+    EXPECT_EQ(result.err, "无法打开浏览器: 只能打开 http、https 和 mailto 地址，已拒绝: file:///etc/passwd\n");
     EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty());
+}
+
+// A custom path that is an address goes to the opener only when it is a web address or
+// Codex's own app address.
+TEST(LaunchClientApp, CustomPathAddressIsOpenedOnlyWhenItIsAWebOrTheCodexAddress) {
+    struct Case {
+        std::string custom_path;
+        bool opened;
+    };
+    for (const auto& c : std::vector<Case>{{"file:///usr/bin/xterm", false},
+                                           {"smb://host/share/run.sh", false},
+                                           {"https://example.com/codex", true},
+                                           {"codex://", true}}) {
+        ProcessFixture fixture;
+        auto result = fixture.invoke("launch_client_app",
+                                     args_of({{"clientId", "codex"}, {"customPath", c.custom_path}}));
+        if (c.opened) {
+            ASSERT_EQ(result.exit_status, 0) << c.custom_path << ": " << result.err;
+            EXPECT_EQ(reply_text(result.out), "已通过系统协议成功唤起客户端: " + c.custom_path);
+            EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{c.custom_path}}));
+        } else {
+            EXPECT_EQ(result.exit_status, 1) << c.custom_path;
+            EXPECT_EQ(result.err, "通过系统协议唤起失败: 只能打开 http、https 和 mailto 地址，已拒绝: " +
+                                      c.custom_path + "\n");
+            EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty()) << c.custom_path;
+        }
+    }
 }
 
 TEST(OpenExternalUrl, MissingOpenerIsReportedWithTheSystemsReason) {

@@ -2,9 +2,12 @@
 // then a best-effort fsync of the folder so the rename itself survives a power cut.
 #include "clients/io/atomic_file.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -21,6 +24,9 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Keeps ".{name}.tmp-XXXXXXXX" within the 255-byte limit of a file name.
 constexpr size_t kMaxNameStemBytes = 200;
+// A temporary of ours this old belongs to a run that was killed: no live write takes
+// anywhere near this long between creating its temporary and renaming it.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 std::string errno_text(int error) { return std::system_category().message(error); }
 
@@ -67,11 +73,45 @@ std::string random_suffix() {
     return out;
 }
 
+std::string temporary_prefix(const fs::path& final_target) {
+    return "." + final_target.filename().native().substr(0, kMaxNameStemBytes) + ".tmp-";
+}
+
+// Our temporaries end in 8 characters of [a-z0-9] (ours) or 6 letters and digits (the
+// batch writer's mkstemp); nothing else with a similar name is touched.
+bool is_temporary_suffix(std::string_view suffix) {
+    if (suffix.size() != 8 && suffix.size() != 6) return false;
+    return std::ranges::all_of(suffix, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes temporaries of the same target that a killed run left behind: regular files of
+// our own naming, owned by us, not changed for a minute. Best effort: a failure here must
+// not stop the write.
+void remove_stale_temporaries(const fs::path& final_target) {
+    const fs::path folder = final_target.parent_path().empty() ? fs::path(".") : final_target.parent_path();
+    const std::string prefix = temporary_prefix(final_target);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !is_temporary_suffix(name.substr(prefix.size()))) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (now - info.st_mtim.tv_sec < kStaleTemporaryAge.count()) continue;
+        (void)::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+    ::closedir(directory);
+}
+
 std::expected<TemporaryFile, std::string> create_temporary_beside(const fs::path& final_target, mode_t create_mode) {
     fs::path folder = final_target.parent_path();
-    std::string stem = final_target.filename().native().substr(0, kMaxNameStemBytes);
+    const std::string prefix = temporary_prefix(final_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / ("." + stem + ".tmp-" + random_suffix());
+        fs::path candidate = folder / (prefix + random_suffix());
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
         if (fd >= 0) return TemporaryFile(fd, std::move(candidate));
         if (errno != EEXIST) return std::unexpected(errno_text(errno));
@@ -121,6 +161,7 @@ std::expected<void, std::string> replace_with(const fs::path& target, std::strin
     // A new file is created with its final bits so it is never more open than it should
     // be, not even for a moment; for a kept or exact mode, fchmod sets them below.
     const mode_t create_mode = rule.exact || exists || rule.access_if_new == NewFileAccess::OwnerOnly ? 0600 : 0666;
+    remove_stale_temporaries(*final_target);
     auto temporary = create_temporary_beside(*final_target, create_mode);
     if (!temporary) return std::unexpected(temporary.error());
 

@@ -21,7 +21,8 @@ enum class NewFileAccess {
 // The replaced file keeps its permission bits and, where allowed, its owner and group; a
 // file we may not write is refused as a plain write would be, though the folder allows it.
 // On failure the target is untouched, no temporary file is left behind, and the error
-// is the system's description of what failed.
+// is the system's description of what failed. Temporaries of the same target that a
+// killed run left (our own naming, a minute old) are removed on the way.
 [[nodiscard]] std::expected<void, std::string> replace_file(const std::filesystem::path& target,
                                                             std::string_view content,
                                                             NewFileAccess access_if_new = NewFileAccess::Shared);
