@@ -38,6 +38,8 @@ std::map<int, int> parents() {
 
 long pss_kib(int pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string header;
+    std::getline(rollup, header);  // the address range line of the rollup
     for (std::string key; rollup >> key;) {
         long value = 0;
         rollup >> value;

@@ -144,6 +144,9 @@ TEST_F(DesktopUpdate, RemindLaterKeepsTheNextStartQuietButTheTitleBarButtonOffer
     // The start's own requests have been answered once the notification popup is up.
     ASSERT_TRUE(shows("[data-testid=notification-popup]"));
     EXPECT_FALSE(shows("[data-testid=update-dialog]", 3s));
+    // The popup covers the title bar until it is put aside.
+    click("[data-testid=notification-popup-close]");
+    ASSERT_TRUE(gone("[data-testid=notification-popup]"));
     click("[data-testid=update-button]");
     EXPECT_TRUE(shows("[data-testid=update-dialog]"));
 }
