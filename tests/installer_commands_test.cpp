@@ -339,7 +339,7 @@ TEST_F(RunInstallerFile, PrivateFolderIsTheUsersOwnAndPrivate) {
         std::function<void(InstallerCommands&)> arrange;
         std::function<fs::path(InstallerCommands&)> folder;  // where the copy is opened; empty: refused
     };
-    TempDir elsewhere;
+    TempDir elsewhere, link_target;
     const std::vector<Case> cases{
         {"an existing folder open to others is tightened",
          [](InstallerCommands& f) {
@@ -356,7 +356,7 @@ TEST_F(RunInstallerFile, PrivateFolderIsTheUsersOwnAndPrivate) {
         {"a link in place of the folder is refused",
          [&](InstallerCommands& f) {
              fs::create_directories(f.private_copies().parent_path());
-             fs::create_directory_symlink(elsewhere.path(), f.private_copies());
+             fs::create_directory_symlink(link_target.path(), f.private_copies());
          },
          nullptr},
     };
@@ -374,7 +374,7 @@ TEST_F(RunInstallerFile, PrivateFolderIsTheUsersOwnAndPrivate) {
         } else {
             EXPECT_EQ(result.exit_status, 1) << c.what;
             EXPECT_TRUE(result.err.starts_with("无法验证安装镜像的发布者签名")) << c.what << ": " << result.err;
-            EXPECT_TRUE(fs::is_empty(elsewhere.path())) << c.what;
+            EXPECT_TRUE(fs::is_empty(link_target.path())) << c.what;
             EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty()) << c.what;
         }
     }

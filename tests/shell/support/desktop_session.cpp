@@ -57,6 +57,7 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
         if (!wait_until([&] { return fs::exists(socket); }, 30s)) return std::unexpected("the session bus did not start");
         session->env_["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket.string();
     }
+    for (const auto& [name, value] : options.extra_env) session->env_[name] = value;
 
     auto wm = SpawnedProcess::start({"openbox", "--sm-disable"}, session->env_, {session->log("openbox")});
     if (!wm) return std::unexpected("openbox: " + wm.error());

@@ -19,6 +19,7 @@ enum class TrayHost { None, XEmbed, StatusNotifierWatcher };
 struct SessionOptions {
     TrayHost tray = TrayHost::None;
     bool session_bus = true;
+    Env extra_env = {};  // set for every program of the desktop, after the session's own
 };
 
 class DesktopSession {
