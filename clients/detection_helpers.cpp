@@ -3,13 +3,14 @@
 #include "clients/detection_helpers.hpp"
 
 #include <array>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
 #include "clients/catalogue.hpp"
 #include "clients/io/child_process.hpp"
+#include "clients/io/environment.hpp"
 #include "clients/io/home_dir.hpp"
+#include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -20,10 +21,8 @@ namespace clients {
 SystemDirectories get_system_directories() {
     SystemDirectories dirs;
     dirs.home = home_directory().value_or(fs::path("C:\\Users\\Default"));
-    const char* local = std::getenv("LOCALAPPDATA");
-    dirs.local_app_data = local != nullptr ? fs::path(local) : dirs.home / "AppData" / "Local";
-    const char* programs = std::getenv("ProgramFiles");
-    dirs.program_files = programs != nullptr ? fs::path(programs) : fs::path("C:\\Program Files");
+    dirs.local_app_data = environment_path("LOCALAPPDATA").value_or(dirs.home / "AppData" / "Local");
+    dirs.program_files = environment_path("ProgramFiles").value_or(fs::path("C:\\Program Files"));
     return dirs;
 }
 
@@ -46,7 +45,7 @@ std::string strip_exe_suffixes(std::string_view name) {
 }
 
 bool is_process_running(std::string_view name) {
-    auto outcome = run_tool({"pgrep", "-i", "-f", strip_exe_suffixes(name)});
+    auto outcome = run_tool(platform::probe_command(strip_exe_suffixes(name)));
     return outcome && outcome->succeeded() && !outcome->standard_output.empty();
 }
 

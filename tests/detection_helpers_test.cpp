@@ -39,6 +39,27 @@ TEST(StripExeSuffixes, RemovesEveryTrailingExe) {
     EXPECT_EQ(clients::strip_exe_suffixes("x.EXE"), "x.EXE");
 }
 
+TEST(SystemDirectories, EmptyVariablesCountAsUnset) {
+    TempDir home;
+    ScopedEnv home_env("HOME", home.path().string());
+    struct Case {
+        std::optional<std::string> local, programs;
+        fs::path expected_local, expected_programs;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, home.path() / "AppData" / "Local", "C:\\Program Files"},
+        {"", "", home.path() / "AppData" / "Local", "C:\\Program Files"},
+        {"/srv/local", "/srv/programs", "/srv/local", "/srv/programs"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv local("LOCALAPPDATA", c.local);
+        ScopedEnv programs("ProgramFiles", c.programs);
+        const auto dirs = clients::get_system_directories();
+        EXPECT_EQ(dirs.local_app_data, c.expected_local) << c.local.value_or("(unset)");
+        EXPECT_EQ(dirs.program_files, c.expected_programs) << c.programs.value_or("(unset)");
+    }
+}
+
 TEST(FindFromProcs, SkipsToolPathsAndKeepsLetterCase) {
     const std::vector<std::string> entries = {"/usr/local/bin/codex", "",
                                               "/Applications/Codex.app/Contents/MacOS/Codex"};
@@ -97,7 +118,7 @@ protected:
 TEST_F(ProbeTest, IsProcessRunningNeedsSuccessAndOutput) {
     tools.add("pgrep", "4242\n", 0);
     EXPECT_TRUE(clients::is_process_running("Codex.exe"));
-    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-i", "-f", "Codex"}}));
+    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-A", "-i", "-f", "Codex"}}));
 
     tools.add("pgrep", "", 0);
     EXPECT_FALSE(clients::is_process_running("Codex"));

@@ -30,7 +30,8 @@ protected:
         for (const auto& line : command_lines) text += line + "\n";
         write_file(fx.tools().dir() / "running.txt", text);
         fx.tools().add("pgrep", "", 1,
-                       "if grep -qiF -- \"$3\" '" + (fx.tools().dir() / "running.txt").string() +
+                       "for pattern; do :; done\n"  // the last argument
+                       "if grep -qiF -- \"$pattern\" '" + (fx.tools().dir() / "running.txt").string() +
                            "'; then echo 4242; exit 0; fi\n");
     }
 
@@ -173,10 +174,11 @@ TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
 
     std::vector<std::string> patterns;
     for (const auto& call : fx.tools().calls("pgrep")) {
-        ASSERT_EQ(call.size(), 3u);
-        EXPECT_EQ(call[0], "-i");
-        EXPECT_EQ(call[1], "-f");
-        patterns.push_back(call[2]);
+        ASSERT_EQ(call.size(), 4u);
+        EXPECT_EQ(call[0], "-A");  // never this program nor its callers
+        EXPECT_EQ(call[1], "-i");
+        EXPECT_EQ(call[2], "-f");
+        patterns.push_back(call[3]);
     }
     const std::vector<std::string> expected = {
         "codex", "Codex", "ChatGPT",                                   // codex stops at its third name
@@ -301,6 +303,43 @@ TEST_F(DetectionOutside, MissingToolsCountAsNotFound) {
     json codex = record(json::parse(result.out), "codex");
     EXPECT_EQ(codex["source"], "standard_path");
     EXPECT_EQ(codex["is_running"], false);
+}
+
+TEST_F(DetectionOutside, EmptyFolderVariablesNeverMakeCandidatesRelative) {
+    // A working folder that holds what relative candidates would name.
+    const fs::path work = fx.home() / "work";
+    write_file(work / "Programs" / "Claude" / "Claude.exe", "");
+    write_file(work / "OpenCode" / "OpenCode.exe", "");
+    fx.env["LOCALAPPDATA"] = "";
+    fx.env["ProgramFiles"] = "";
+    std::map<std::string, std::optional<std::string>> env = fx.env;
+    env["HOME"] = fx.home().string();
+    env["PATH"] = fx.tools().path_variable();
+    auto result = testing_support::run_program(
+        {"sh", "-c", "cd \"$1\" && exec \"$2\" invoke detect_installed_clients", "sh", work.string(),
+         testing_support::zarvo_executable()},
+        env);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    json list = json::parse(result.out);
+    EXPECT_EQ(record(list, "claude")["installed"], false) << record(list, "claude");
+    EXPECT_EQ(record(list, "opencode")["installed"], false) << record(list, "opencode");
+}
+
+// The machine's own pgrep: the invoke's command line names a client, and the probe must
+// not take that for the client running. In a process namespace of its own the program and
+// pgrep are the only processes, so nothing else on the machine can answer.
+TEST(DetectionProbe, RealPgrepDoesNotSeeTheCallersOwnCommandLine) {
+    OutsideFixture fx;
+    const std::string args = json({{"customPaths", {{"hermes", "/nowhere/Hermes/hermes"}}}}).dump();
+    auto result = fx.run_isolated("exec \"$ZARVO\" invoke detect_installed_clients " +
+                                  testing_support::shell_quote(args));
+    if (!result) GTEST_SKIP() << "no process namespace here";
+    ASSERT_EQ(result->exit_status, 0) << result->err;
+    for (const auto& r : json::parse(result->out)) {
+        if (r["id"] == "hermes") {
+            EXPECT_EQ(r["is_running"], false);
+        }
+    }
 }
 
 }  // namespace
