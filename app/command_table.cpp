@@ -13,6 +13,7 @@
 #include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
 #include "clients/process_manager.hpp"
+#include "clients/running_client.hpp"
 
 namespace app {
 namespace {

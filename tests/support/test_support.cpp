@@ -229,6 +229,10 @@ std::map<std::string, std::optional<std::string>> OutsideFixture::run_environmen
     run_env["PATH"] = tools_.path_variable();
     run_env.try_emplace("LOCALAPPDATA", std::nullopt);
     run_env.try_emplace("ProgramFiles", std::nullopt);
+    // Launchers come only from the throw-away home, never from the machine's own menus.
+    run_env.try_emplace("XDG_DATA_HOME", std::nullopt);
+    run_env.try_emplace("XDG_DATA_DIRS", (home() / "xdg-data-dirs").string());
+    run_env.try_emplace("XDG_CONFIG_HOME", std::nullopt);
     return run_env;
 }
 
