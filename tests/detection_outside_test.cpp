@@ -477,7 +477,7 @@ TEST_F(DetectionOutside, EmptyFolderVariablesNeverMakeCandidatesRelative) {
     env["HOME"] = fx.home().string();
     env["PATH"] = fx.tools().path_variable();
     auto result = testing_support::run_program(
-        {"sh", "-c", "cd \"$1\" && exec \"$2\" invoke detect_installed_clients", "sh", work.string(),
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" invoke detect_installed_clients", "sh", work.string(),
          testing_support::zarvo_executable()},
         env);
     ASSERT_EQ(result.exit_status, 0) << result.err;

@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite() {
         work = new TempDir();
         const fs::path build = fs::path(testing_support::zarvo_executable()).parent_path();
-        auto packed = run_program({"cpack", "-G", "DEB", "--config", (build / "CPackConfig.cmake").string(), "-B",
+        auto packed = run_program({"/usr/bin/cpack", "-G", "DEB", "--config", (build / "CPackConfig.cmake").string(), "-B",
                                    (work->path() / "out").string()});
         ASSERT_EQ(packed.exit_status, 0) << packed.out << packed.err;
         for (const auto& entry : fs::directory_iterator(work->path() / "out")) {
@@ -31,7 +31,7 @@ protected:
         }
         ASSERT_FALSE(deb.empty()) << packed.out;
         root = work->path() / "root";
-        auto unpacked = run_program({"dpkg", "-x", deb.string(), root.string()});
+        auto unpacked = run_program({"/usr/bin/dpkg", "-x", deb.string(), root.string()});
         ASSERT_EQ(unpacked.exit_status, 0) << unpacked.err;
     }
     static void TearDownTestSuite() {
@@ -50,12 +50,12 @@ TEST_F(DebianPackage, InstallsTheProgramItsEntryIconsAndMetadata) {
         const std::string size = std::to_string(px) + "x" + std::to_string(px);
         const fs::path icon = root / "usr/share/icons/hicolor" / size / "apps/zarvo-ai.png";
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
-        auto identified = run_program({"identify", "-format", "%wx%h", icon.string()});
+        auto identified = run_program({"/usr/bin/identify", "-format", "%wx%h", icon.string()});
         EXPECT_EQ(identified.out, size) << icon;
     }
 
     const fs::path entry = root / "usr/share/applications/zarvo-ai.desktop";
-    auto entry_check = run_program({"desktop-file-validate", entry.string()});
+    auto entry_check = run_program({"/usr/bin/desktop-file-validate", entry.string()});
     EXPECT_EQ(entry_check.exit_status, 0) << entry_check.out << entry_check.err;
     EXPECT_EQ(entry_check.out + entry_check.err, "");  // not even a hint
     const std::string text = testing_support::read_file(entry);
@@ -63,14 +63,14 @@ TEST_F(DebianPackage, InstallsTheProgramItsEntryIconsAndMetadata) {
     EXPECT_TRUE(text.contains("\nIcon=zarvo-ai\n")) << text;
 
     const fs::path metainfo = root / "usr/share/metainfo/rez.uvezozu.zevozir.metainfo.xml";
-    auto metainfo_check = run_program({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
+    auto metainfo_check = run_program({"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
     EXPECT_EQ(metainfo_check.exit_status, 0) << metainfo_check.out << metainfo_check.err;
     EXPECT_TRUE(testing_support::read_file(metainfo).contains("version=\"1.0.26\""));
 }
 
 TEST_F(DebianPackage, DependsOnItsLibrariesAndTheToolsItStarts) {
     ASSERT_FALSE(deb.empty());
-    auto depends = run_program({"dpkg-deb", "-f", deb.string(), "Depends"});
+    auto depends = run_program({"/usr/bin/dpkg-deb", "-f", deb.string(), "Depends"});
     ASSERT_EQ(depends.exit_status, 0) << depends.err;
     for (const char* package : {"libgtk-3-0", "libwebkit2gtk-4.1-0", "libsqlite3-0", "libssl3", "procps", "xdg-utils",
                                 "libglib2.0-bin", "zenity", "curl"}) {

@@ -244,12 +244,13 @@ ProcessResult OutsideFixture::invoke(const std::string& command, const std::opti
 }
 
 std::optional<ProcessResult> OutsideFixture::run_isolated(const std::string& script) {
-    const std::vector<std::string> unshare = {"unshare", "--map-root-user", "--pid", "--fork", "--mount-proc"};
+    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--map-root-user", "--pid", "--fork",
+                                              "--mount-proc"};
     auto probe = unshare;
     probe.push_back("true");
     if (run_program(probe).exit_status != 0) return std::nullopt;
     auto argv = unshare;
-    argv.insert(argv.end(), {"sh", "-c", script});
+    argv.insert(argv.end(), {"/bin/sh", "-c", script});
     auto run_env = run_environment();
     run_env["ZARVO"] = zarvo_executable();
     return run_program(argv, run_env);
