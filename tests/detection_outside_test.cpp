@@ -35,8 +35,17 @@ protected:
                            "'; then echo 4242; exit 0; fi\n");
     }
 
+    // Detection sees every process of the machine; in a process namespace of its own it
+    // sees only itself, so programs of other tests running meanwhile cannot show up.
+    testing_support::ProcessResult detect_raw(const std::optional<std::string>& args = std::nullopt) {
+        std::string script = "exec \"$ZARVO\" invoke detect_installed_clients";
+        if (args) script += " " + testing_support::shell_quote(*args);
+        if (auto isolated = fx.run_isolated(script)) return *isolated;
+        return fx.invoke("detect_installed_clients", args);
+    }
+
     json detect(const std::optional<std::string>& args = std::nullopt) {
-        auto result = fx.invoke("detect_installed_clients", args);
+        auto result = detect_raw(args);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         return json::parse(result.out);
     }
@@ -91,7 +100,7 @@ protected:
 };
 
 TEST_F(DetectionOutside, NothingInstalledGivesFiveCompleteRecordsInOrder) {
-    auto result = fx.invoke("detect_installed_clients");
+    auto result = detect_raw();
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const std::string expected_codex =
         "{\"id\":\"codex\",\"name\":\"OpenAI Codex 官方桌面端\",\"installed\":false,\"install_path\":null,"
