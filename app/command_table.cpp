@@ -14,6 +14,7 @@
 #include "clients/injector_skills.hpp"
 #include "clients/installer_download.hpp"
 #include "clients/process_manager.hpp"
+#include "clients/running_client.hpp"
 
 namespace app {
 namespace {

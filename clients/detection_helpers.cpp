@@ -2,14 +2,17 @@
 // counts as "not found" or "not running".
 #include "clients/detection_helpers.hpp"
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <string.h>
 #include <system_error>
 #include <utility>
 
 #include "clients/catalogue.hpp"
 #include "clients/io/child_process.hpp"
+#include "clients/io/environment.hpp"
 #include "clients/io/home_dir.hpp"
+#include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -20,10 +23,8 @@ namespace clients {
 SystemDirectories get_system_directories() {
     SystemDirectories dirs;
     dirs.home = home_directory().value_or(fs::path("C:\\Users\\Default"));
-    const char* local = std::getenv("LOCALAPPDATA");
-    dirs.local_app_data = local != nullptr ? fs::path(local) : dirs.home / "AppData" / "Local";
-    const char* programs = std::getenv("ProgramFiles");
-    dirs.program_files = programs != nullptr ? fs::path(programs) : fs::path("C:\\Program Files");
+    dirs.local_app_data = environment_path("LOCALAPPDATA").value_or(dirs.home / "AppData" / "Local");
+    dirs.program_files = environment_path("ProgramFiles").value_or(fs::path("C:\\Program Files"));
     return dirs;
 }
 
@@ -46,7 +47,7 @@ std::string strip_exe_suffixes(std::string_view name) {
 }
 
 bool is_process_running(std::string_view name) {
-    auto outcome = run_tool({"pgrep", "-i", "-f", strip_exe_suffixes(name)});
+    auto outcome = run_tool(platform::probe_command(strip_exe_suffixes(name)));
     return outcome && outcome->succeeded() && !outcome->standard_output.empty();
 }
 
@@ -110,47 +111,46 @@ std::optional<fs::path> find_in_subdirectories(const fs::path& root, std::string
     return std::nullopt;
 }
 
-std::optional<fs::path> find_first_existing_file(const std::vector<fs::path>& candidates) {
-    for (const auto& candidate : candidates) {
-        if (path_exists(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
-std::optional<std::string_view> bundle_base_name(std::string_view client_id) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kBundles = {{
-        {"codex", "Codex"},
-        {"claude", "Claude"},
-        {"opencode", "OpenCode"},
-        {"hermes", "Hermes"},
-        {"clawbot", "OpenClaw"},
-    }};
-    const auto canonical = canonical_client_id(client_id);
-    for (auto [id, bundle] : kBundles) {
-        if (canonical && id == *canonical) return bundle;
+bool is_appimage_of(std::string_view lower_name, const std::vector<std::string_view>& prefixes) {
+    constexpr std::string_view kSuffix = ".appimage";
+    if (!lower_name.ends_with(kSuffix)) return false;
+    std::string_view stem = lower_name.substr(0, lower_name.size() - kSuffix.size());
+    return std::ranges::any_of(prefixes, [&](std::string_view prefix) {
+        if (!stem.starts_with(prefix)) return false;
+        return stem.size() == prefix.size() || std::string_view("-_. ").contains(stem[prefix.size()]);
+    });
+}
+
+void collect_appimages(const fs::path& dir, int levels_below, const std::vector<std::string_view>& prefixes,
+                       std::vector<fs::path>& found) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_directory(type_ec)) {
+            if (levels_below > 0) collect_appimages(it->path(), levels_below - 1, prefixes, found);
+        } else if (is_appimage_of(ascii_lower(it->path().filename().string()), prefixes) &&
+                   it->is_regular_file(type_ec) && !is_cli_or_bin_path(path_text(it->path()))) {
+            found.push_back(it->path());
+        }
     }
-    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> detect_running_client_process(std::string_view client_id) {
-    auto bundle = bundle_base_name(client_id);
-    if (!bundle) return std::nullopt;
-    auto listing = run_tool({"ps", "-axww", "-o", "command="});
-    if (!listing) return std::nullopt;
+std::optional<fs::path> find_appimage(const fs::path& root, const std::vector<std::string_view>& prefixes) {
+    std::vector<fs::path> found;
+    collect_appimages(root, 2, prefixes, found);
+    if (found.empty()) return std::nullopt;
+    return *std::ranges::max_element(found, [](const fs::path& a, const fs::path& b) {
+        return ::strverscmp(a.filename().c_str(), b.filename().c_str()) < 0;
+    });
+}
 
-    std::string needle = std::string(*bundle) + ".app";
-    for (const auto& line : trimmed_lines(utf8_lossy(listing->standard_output))) {
-        if (!line.contains(needle)) continue;
-        std::string_view candidate(line);
-        candidate = candidate.substr(0, candidate.find(".app") + 4);
-        while (candidate.starts_with('"')) candidate.remove_prefix(1);
-        while (candidate.starts_with('\'')) candidate.remove_prefix(1);
-        while (candidate.ends_with('\'')) candidate.remove_suffix(1);
-        if (!candidate.empty() && path_exists(fs::path(candidate))) return std::string(candidate);
+std::optional<fs::path> find_first_existing_file(const std::vector<fs::path>& candidates) {
+    for (const auto& candidate : candidates) {
+        if (path_exists(candidate)) return candidate;
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // The small building blocks of client detection: base directories, helper-path markers,
 // the pgrep process probe, keyword matching of process and bundle lists, the two-level
-// directory search, the first existing candidate, and the running-bundle probe.
+// directory and AppImage searches, and the first existing candidate.
 #pragma once
 
 #include <filesystem>
@@ -44,10 +44,15 @@ struct AppBundleEntry {
 [[nodiscard]] std::optional<std::filesystem::path> find_in_subdirectories(const std::filesystem::path& root,
                                                                           std::string_view file_name);
 
+// The AppImage of an application in root or up to two folder levels below it: a regular
+// file whose lower-cased name is `prefix.appimage` or begins with the prefix and a
+// separator ("-", "_", ".", " ") and ends in ".appimage", so version numbers in the name
+// do not matter (Codex-1.2.0-x86_64.AppImage). Names of command-line tools are passed
+// over. Of several, the highest version wins (natural order of the names).
+[[nodiscard]] std::optional<std::filesystem::path> find_appimage(const std::filesystem::path& root,
+                                                                 const std::vector<std::string_view>& prefixes);
+
 [[nodiscard]] std::optional<std::filesystem::path> find_first_existing_file(
     const std::vector<std::filesystem::path>& candidates);
-
-// The application bundle of a running client, from `ps -axww -o command=`; null when none.
-[[nodiscard]] std::optional<std::string> detect_running_client_process(std::string_view client_id);
 
 }  // namespace clients

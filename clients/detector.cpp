@@ -1,12 +1,16 @@
 // Per-client detectors as one shared route driven by a table per client.
 #include "clients/detector.hpp"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <system_error>
 
+#include "clients/desktop_entries.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/detection_helpers.hpp"
+#include "clients/io/platform.hpp"
+#include "clients/io/process_table.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -19,12 +23,25 @@ enum class CustomRule { Exists, CodexRule };
 enum class CandidateRule { Exists, NotCliPath };
 enum class NoCandidate { NotFound, ConfigMeansStandardPlace, ConfigMeansCodexProtocol };
 
+// Where the clients' Linux packages and AppImages put them, tried after the Windows and
+// macOS places: fixed places, places under the home folder, and AppImages (any version in
+// the name) in the folders AppImage managers use.
+struct LinuxPlaces {
+    std::vector<std::string_view> fixed;
+    std::vector<std::string_view> under_home;
+    std::vector<std::string_view> appimage_prefixes;
+};
+
+constexpr std::array<std::string_view, 2> kAppImageFolders = {"Applications", "AppImages"};
+
 struct DetectorTable {
     std::string_view id;
     std::vector<std::string_view> probe_names;
     CustomRule custom_rule;
     std::vector<std::string_view> process_keywords;
+    std::vector<std::string_view> shortcut_keywords;
     std::function<std::vector<fs::path>(const SystemDirectories&)> candidates;
+    LinuxPlaces linux_places;
     CandidateRule candidate_rule;
     NoCandidate no_candidate;
 };
@@ -42,8 +59,33 @@ bool custom_path_accepted(CustomRule rule, const std::string& path) {
     return false;
 }
 
+// The launchers whose own file name carries one of the client's words and that count as a
+// client's launcher. Matching by file name only keeps a home folder such as /home/claude
+// from making every launcher in it a hit.
+std::vector<AppBundleEntry> client_launchers(const std::vector<AppBundleEntry>& launchers,
+                                             const std::vector<std::string_view>& keywords) {
+    std::vector<AppBundleEntry> hits;
+    for (const auto& entry : launchers) {
+        const bool named = std::ranges::any_of(keywords, [&](auto k) { return entry.lower_file_name.contains(k); });
+        if (named && desktop_entries::counts_as_client_launcher(entry.path)) hits.push_back(entry);
+    }
+    return hits;
+}
+
+std::vector<fs::path> all_candidates(const DetectorTable& table, const SystemDirectories& dirs) {
+    std::vector<fs::path> list = table.candidates(dirs);
+    const LinuxPlaces& places = table.linux_places;
+    for (auto place : places.fixed) list.emplace_back(place);
+    for (auto place : places.under_home) list.push_back(dirs.home / place);
+    for (auto folder : kAppImageFolders) {
+        if (auto image = find_appimage(dirs.home / folder, places.appimage_prefixes)) list.push_back(*image);
+    }
+    return list;
+}
+
 DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<std::string>& custom_path,
-                                const std::vector<std::string>& process_names) {
+                                const std::vector<std::string>& process_names,
+                                const std::vector<AppBundleEntry>& launchers) {
     const CatalogueEntry& entry = *find_catalogue_entry(table.id);
     SystemDirectories dirs = get_system_directories();
     fs::path config_path = dirs.home / entry.config_relative_path;
@@ -75,7 +117,11 @@ DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<
         info.is_running = true;
         return found(*process, "进程运行中", "running_process");
     }
-    if (auto candidate = find_first_existing_file(table.candidates(dirs))) {
+    if (auto launcher = find_from_shortcuts(client_launchers(launchers, table.shortcut_keywords),
+                                            table.shortcut_keywords)) {
+        return found(*launcher, "快捷方式", "desktop_shortcut");
+    }
+    if (auto candidate = find_first_existing_file(all_candidates(table, dirs))) {
         std::string text = path_text(*candidate);
         if (table.candidate_rule == CandidateRule::Exists || !is_cli_or_bin_path(text)) {
             return found(text, entry.standard_place_label, "standard_path");
@@ -120,6 +166,7 @@ const DetectorTable& codex_table() {
         {"codex.exe", "Codex.exe", "ChatGPT.exe", "Codex", "ChatGPT"},
         CustomRule::CodexRule,
         {"codex.exe", "chatgpt.exe", "codex", "chatgpt"},
+        {"codex", "openai", "chatgpt"},
         [](const SystemDirectories& d) {
             return std::vector<fs::path>{
                 d.local_app_data / "Programs" / "codex" / "Codex.exe",
@@ -134,6 +181,9 @@ const DetectorTable& codex_table() {
                 d.home / "Applications" / "ChatGPT.app",
             };
         },
+        {{"/opt/Codex/codex", "/opt/codex-desktop/codex-desktop", "/usr/lib/codex-desktop/codex-desktop"},
+         {".local/share/codex-desktop/codex-desktop"},
+         {"codex", "chatgpt"}},
         CandidateRule::NotCliPath,
         NoCandidate::ConfigMeansCodexProtocol,
     };
@@ -146,6 +196,7 @@ const DetectorTable& claude_table() {
         {"Claude.exe", "claude.exe", "Claude"},
         CustomRule::Exists,
         {"claude.exe", "claude"},
+        {"claude"},
         [](const SystemDirectories& d) {
             return std::vector<fs::path>{
                 d.local_app_data / "Programs" / "Claude" / "Claude.exe",
@@ -155,6 +206,9 @@ const DetectorTable& claude_table() {
                 d.home / "Applications" / "Claude.app",
             };
         },
+        {{"/opt/Claude/claude", "/usr/lib/claude-desktop/claude-desktop", "/usr/bin/claude-desktop"},
+         {".local/share/claude-desktop/claude-desktop"},
+         {"claude"}},
         CandidateRule::Exists,
         NoCandidate::ConfigMeansStandardPlace,
     };
@@ -167,6 +221,7 @@ const DetectorTable& opencode_table() {
         {"opencode.exe", "OpenCode.exe", "OpenCode"},
         CustomRule::Exists,
         {"opencode.exe", "opencode"},
+        {"opencode"},
         [](const SystemDirectories& d) {
             return std::vector<fs::path>{
                 d.local_app_data / "Programs" / "OpenCode" / "OpenCode.exe",
@@ -176,6 +231,9 @@ const DetectorTable& opencode_table() {
                 d.home / "Applications" / "OpenCode.app",
             };
         },
+        {{"/opt/OpenCode/opencode-desktop", "/usr/lib/opencode-desktop/opencode-desktop", "/usr/bin/opencode-desktop"},
+         {".local/share/opencode-desktop/opencode-desktop"},
+         {"opencode"}},
         CandidateRule::Exists,
         NoCandidate::ConfigMeansStandardPlace,
     };
@@ -188,7 +246,11 @@ const DetectorTable& hermes_table() {
         {"hermes.exe", "Hermes.exe", "Hermes"},
         CustomRule::Exists,
         {"hermes.exe", "hermes"},
+        {"hermes"},
         hermes_candidates,
+        {{"/opt/Hermes/hermes", "/usr/local/lib/hermes-agent/apps/desktop/release/linux-unpacked/hermes"},
+         {".hermes/hermes-agent/apps/desktop/release/linux-unpacked/hermes"},
+         {"hermes"}},
         CandidateRule::Exists,
         NoCandidate::NotFound,
     };
@@ -201,6 +263,7 @@ const DetectorTable& clawbot_table() {
         {"openclaw.exe", "OpenClaw.exe", "clawbot.exe", "claw.exe", "OpenClaw", "ClawBot"},
         CustomRule::Exists,
         {"openclaw.exe", "clawbot.exe", "claw.exe", "openclaw", "clawbot"},
+        {"openclaw", "clawbot", "claw"},
         [](const SystemDirectories& d) {
             return std::vector<fs::path>{
                 d.home / ".cherrystudio" / "bin" / "openclaw.exe",
@@ -215,6 +278,9 @@ const DetectorTable& clawbot_table() {
                 d.home / "Applications" / "ClawBot.app",
             };
         },
+        {{"/opt/OpenClaw/openclaw", "/opt/ClawBot/clawbot"},
+         {".local/share/openclaw/openclaw"},
+         {"openclaw", "clawbot"}},
         CandidateRule::Exists,
         NoCandidate::ConfigMeansStandardPlace,
     };
@@ -223,53 +289,80 @@ const DetectorTable& clawbot_table() {
 
 }  // namespace
 
-std::vector<std::string> filter_client_process_names(std::string_view listing) {
+std::vector<std::string> filter_client_process_names(std::vector<std::string> names) {
     // "openclaw" joins the client words: without it an OpenClaw process could never reach
     // the ClawBot detector's own "openclaw" keywords.
     static constexpr std::array<std::string_view, 7> kWords = {"codex",  "chatgpt", "claude",  "opencode",
                                                                "hermes", "clawbot", "openclaw"};
-    std::vector<std::string> names;
-    for (auto& line : trimmed_lines(utf8_lossy(listing))) {
-        std::string lower = ascii_lower(line);
-        for (auto word : kWords) {
-            if (lower.contains(word)) {
-                names.push_back(std::move(line));
-                break;
-            }
-        }
-    }
+    std::erase_if(names, [](const std::string& name) {
+        const std::string lower = ascii_lower(name);
+        return std::ranges::none_of(kWords, [&](std::string_view word) { return lower.contains(word); });
+    });
     return names;
 }
 
+std::vector<std::string> filter_client_process_names(std::string_view listing) {
+    return filter_client_process_names(trimmed_lines(utf8_lossy(listing)));
+}
+
 std::vector<std::string> list_client_process_names() {
-    auto listing = run_tool({"ps", "-eo", "comm"});
-    if (!listing) return {};
-    return filter_client_process_names(listing->standard_output);
+    if (platform::kHost == platform::Platform::MacOS) {
+        // There `ps -eo comm` prints each process's full executable path.
+        auto listing = run_tool({"ps", "-eo", "comm"});
+        if (!listing) return {};
+        return filter_client_process_names(listing->standard_output);
+    }
+    // Linux's `ps -eo comm` prints bare names cut to 15 characters, in which a command-line
+    // tool's "/bin/" can never show; the executable paths come from /proc instead.
+    std::vector<std::string> executables;
+    for (auto& process : list_processes()) executables.push_back(utf8_lossy(process.executable));
+    return filter_client_process_names(std::move(executables));
+}
+
+std::vector<std::string_view> process_keywords(std::string_view client_id) {
+    for (const DetectorTable* table : {&codex_table(), &claude_table(), &opencode_table(), &hermes_table(),
+                                       &clawbot_table()}) {
+        if (table->id == client_id) return table->process_keywords;
+    }
+    return {};
+}
+
+std::vector<AppBundleEntry> list_client_launchers() {
+    // On macOS the shortcut step stays inert: bundles in /Applications are reported
+    // through their standard candidates rather than relabelled as shortcuts.
+    if (platform::kHost == platform::Platform::MacOS) return {};
+    return desktop_entries::list_launchers();
 }
 
 DetectedClientInfo detect_codex(const std::optional<std::string>& custom_path,
-                                const std::vector<std::string>& process_names) {
-    return run_detector(codex_table(), custom_path, process_names);
+                                const std::vector<std::string>& process_names,
+                                const std::vector<AppBundleEntry>& launchers) {
+    return run_detector(codex_table(), custom_path, process_names, launchers);
 }
 DetectedClientInfo detect_claude(const std::optional<std::string>& custom_path,
-                                 const std::vector<std::string>& process_names) {
-    return run_detector(claude_table(), custom_path, process_names);
+                                 const std::vector<std::string>& process_names,
+                                 const std::vector<AppBundleEntry>& launchers) {
+    return run_detector(claude_table(), custom_path, process_names, launchers);
 }
 DetectedClientInfo detect_opencode(const std::optional<std::string>& custom_path,
-                                   const std::vector<std::string>& process_names) {
-    return run_detector(opencode_table(), custom_path, process_names);
+                                   const std::vector<std::string>& process_names,
+                                   const std::vector<AppBundleEntry>& launchers) {
+    return run_detector(opencode_table(), custom_path, process_names, launchers);
 }
 DetectedClientInfo detect_hermes(const std::optional<std::string>& custom_path,
-                                 const std::vector<std::string>& process_names) {
-    return run_detector(hermes_table(), custom_path, process_names);
+                                 const std::vector<std::string>& process_names,
+                                 const std::vector<AppBundleEntry>& launchers) {
+    return run_detector(hermes_table(), custom_path, process_names, launchers);
 }
 DetectedClientInfo detect_clawbot(const std::optional<std::string>& custom_path,
-                                  const std::vector<std::string>& process_names) {
-    return run_detector(clawbot_table(), custom_path, process_names);
+                                  const std::vector<std::string>& process_names,
+                                  const std::vector<AppBundleEntry>& launchers) {
+    return run_detector(clawbot_table(), custom_path, process_names, launchers);
 }
 
 std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths) {
-    using Detector = DetectedClientInfo (*)(const std::optional<std::string>&, const std::vector<std::string>&);
+    using Detector = DetectedClientInfo (*)(const std::optional<std::string>&, const std::vector<std::string>&,
+                                            const std::vector<AppBundleEntry>&);
     static constexpr std::array<std::pair<std::string_view, Detector>, 5> kDetectors = {{
         {"codex", detect_codex},
         {"claude", detect_claude},
@@ -277,7 +370,8 @@ std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPat
         {"hermes", detect_hermes},
         {"clawbot", detect_clawbot},
     }};
-    std::vector<std::string> process_names = list_client_process_names();
+    const std::vector<std::string> process_names = list_client_process_names();
+    const std::vector<AppBundleEntry> launchers = list_client_launchers();
     std::vector<DetectedClientInfo> records;
     records.reserve(kDetectors.size());
     for (auto [id, detect] : kDetectors) {
@@ -285,7 +379,7 @@ std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPat
         if (custom_paths && !custom_paths->empty()) {
             if (auto it = custom_paths->find(std::string(id)); it != custom_paths->end()) custom = it->second;
         }
-        records.push_back(detect(custom, process_names));
+        records.push_back(detect(custom, process_names, launchers));
     }
     return records;
 }

@@ -1,9 +1,9 @@
 // The detection pass: one process listing shared by the five per-client detectors, each
 // walking custom path, running process, standard candidates and its no-candidate rule.
 //
-// The optional shortcut step between the running-process and candidate steps is inert
-// here: application bundles are reported through their standard candidates, so a bundle
-// under /Applications keeps the "standard_path" route instead of being relabelled.
+// The shortcut step between the running-process and candidate steps is fed with Linux
+// desktop entries (launchers); on macOS it stays inert, so a bundle under /Applications
+// keeps the "standard_path" route instead of being relabelled.
 #pragma once
 
 #include <map>
@@ -12,25 +12,39 @@
 #include <vector>
 
 #include "clients/catalogue.hpp"
+#include "clients/detection_helpers.hpp"
 
 namespace clients::detector {
 
 using CustomPaths = std::map<std::string, std::string>;
 
-// Trimmed lines of `ps -eo comm` that name one of the managed clients, in listing order.
+// The executable paths of the running processes that name one of the managed clients, in
+// listing order: on macOS the trimmed lines of `ps -eo comm`, on Linux read from /proc.
 [[nodiscard]] std::vector<std::string> list_client_process_names();
+[[nodiscard]] std::vector<std::string> filter_client_process_names(std::vector<std::string> names);
 [[nodiscard]] std::vector<std::string> filter_client_process_names(std::string_view listing);
 
+// The process keywords of a catalogue id's detector (empty for any other id).
+[[nodiscard]] std::vector<std::string_view> process_keywords(std::string_view client_id);
+
+// The launchers the shortcut step matches, listed once per pass (none on macOS).
+[[nodiscard]] std::vector<AppBundleEntry> list_client_launchers();
+
 [[nodiscard]] DetectedClientInfo detect_codex(const std::optional<std::string>& custom_path,
-                                              const std::vector<std::string>& process_names);
+                                              const std::vector<std::string>& process_names,
+                                              const std::vector<AppBundleEntry>& launchers = {});
 [[nodiscard]] DetectedClientInfo detect_claude(const std::optional<std::string>& custom_path,
-                                               const std::vector<std::string>& process_names);
+                                               const std::vector<std::string>& process_names,
+                                               const std::vector<AppBundleEntry>& launchers = {});
 [[nodiscard]] DetectedClientInfo detect_opencode(const std::optional<std::string>& custom_path,
-                                                 const std::vector<std::string>& process_names);
+                                                 const std::vector<std::string>& process_names,
+                                                 const std::vector<AppBundleEntry>& launchers = {});
 [[nodiscard]] DetectedClientInfo detect_hermes(const std::optional<std::string>& custom_path,
-                                               const std::vector<std::string>& process_names);
+                                               const std::vector<std::string>& process_names,
+                                               const std::vector<AppBundleEntry>& launchers = {});
 [[nodiscard]] DetectedClientInfo detect_clawbot(const std::optional<std::string>& custom_path,
-                                                const std::vector<std::string>& process_names);
+                                                const std::vector<std::string>& process_names,
+                                                const std::vector<AppBundleEntry>& launchers = {});
 
 // Five records in catalogue order. Never fails.
 [[nodiscard]] std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths);

@@ -3,9 +3,9 @@
 #include "clients/injector_agents.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "clients/io/environment.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
@@ -203,11 +203,7 @@ std::expected<StepList, std::string> inject_hermes(std::string_view gateway_url,
     auto home = home_or_error();
     if (!home) return std::unexpected(home.error());
 
-    // An empty LOCALAPPDATA is treated as unset, so it never turns into a relative path.
-    const char* local_app_data = std::getenv("LOCALAPPDATA");
-    const fs::path app_data = local_app_data != nullptr && *local_app_data != '\0'
-                                  ? fs::path(local_app_data)
-                                  : *home / "AppData" / "Local";
+    const fs::path app_data = environment_path("LOCALAPPDATA").value_or(*home / "AppData" / "Local");
     const std::string model = first_model_id(models);
     const fs::path candidates[] = {*home / ".hermes" / "config.yaml", *home / ".hermes" / "config.json",
                                    app_data / "Hermes" / "config.json"};

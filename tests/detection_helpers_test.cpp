@@ -4,6 +4,7 @@
 
 #include "clients/detection_helpers.hpp"
 #include "clients/detector.hpp"
+#include "clients/running_client.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {
@@ -37,6 +38,27 @@ TEST(StripExeSuffixes, RemovesEveryTrailingExe) {
     EXPECT_EQ(clients::strip_exe_suffixes("claw.exe"), "claw");
     EXPECT_EQ(clients::strip_exe_suffixes("ChatGPT"), "ChatGPT");
     EXPECT_EQ(clients::strip_exe_suffixes("x.EXE"), "x.EXE");
+}
+
+TEST(SystemDirectories, EmptyVariablesCountAsUnset) {
+    TempDir home;
+    ScopedEnv home_env("HOME", home.path().string());
+    struct Case {
+        std::optional<std::string> local, programs;
+        fs::path expected_local, expected_programs;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, home.path() / "AppData" / "Local", "C:\\Program Files"},
+        {"", "", home.path() / "AppData" / "Local", "C:\\Program Files"},
+        {"/srv/local", "/srv/programs", "/srv/local", "/srv/programs"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv local("LOCALAPPDATA", c.local);
+        ScopedEnv programs("ProgramFiles", c.programs);
+        const auto dirs = clients::get_system_directories();
+        EXPECT_EQ(dirs.local_app_data, c.expected_local) << c.local.value_or("(unset)");
+        EXPECT_EQ(dirs.program_files, c.expected_programs) << c.programs.value_or("(unset)");
+    }
 }
 
 TEST(FindFromProcs, SkipsToolPathsAndKeepsLetterCase) {
@@ -97,7 +119,7 @@ protected:
 TEST_F(ProbeTest, IsProcessRunningNeedsSuccessAndOutput) {
     tools.add("pgrep", "4242\n", 0);
     EXPECT_TRUE(clients::is_process_running("Codex.exe"));
-    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-i", "-f", "Codex"}}));
+    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-A", "-i", "-f", "Codex"}}));
 
     tools.add("pgrep", "", 0);
     EXPECT_FALSE(clients::is_process_running("Codex"));
@@ -132,6 +154,29 @@ TEST_F(ProbeTest, RunningBundleUnknownIdDoesNotListProcesses) {
     EXPECT_EQ(clients::detect_running_client_process("Codex"), std::nullopt);
     EXPECT_TRUE(tools.calls("ps").empty());
     EXPECT_EQ(clients::detect_running_client_process("codex"), std::nullopt);  // listed but not on disk
+}
+
+TEST(FindRunningApplication, OnlyTheProgramDecidesAndOurOwnLineIsSpared) {
+    using namespace std::string_literals;
+    TempDir proc;
+    TempDir apps;
+    const fs::path codex = apps.path() / "OpenAI Codex" / "Codex";
+    write_file(codex, "");
+    auto process = [&](int pid, const std::string& exe, const std::string& command_line) {
+        const fs::path dir = proc.path() / std::to_string(pid);
+        write_file(dir / "cmdline", command_line);
+        fs::create_symlink(exe, dir / "exe");
+    };
+    process(10, codex.string(), "zarvo-ai\0invoke\0detect_running_client_process\0"s);  // our own line
+    process(20, "/usr/bin/vim", "vim\0notes/codex.md\0"s);                          // the name only as an argument
+    process(30, "/usr/local/bin/codex", "codex\0"s);                                  // a command-line tool
+    process(40, "/nowhere/Codex/Codex", "/nowhere/Codex/Codex\0"s);                   // gone from the disk
+    const std::vector<std::string_view> keywords = {"codex.exe", "chatgpt.exe", "codex", "chatgpt"};
+    EXPECT_EQ(clients::find_running_application("Codex", keywords, {10, 1}, proc.path()), std::nullopt);
+
+    process(50, "/opt/electron/electron", (codex.string() + "\0--type=gpu\0"s));  // started as the client
+    EXPECT_EQ(clients::find_running_application("Codex", keywords, {10, 1}, proc.path()), codex.string());
+    EXPECT_EQ(clients::find_running_application("Codex", keywords, {}, proc.path()), codex.string());
 }
 
 TEST(FilterClientProcessNames, KeepsMatchingLinesWithTheirCase) {

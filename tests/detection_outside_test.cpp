@@ -30,12 +30,22 @@ protected:
         for (const auto& line : command_lines) text += line + "\n";
         write_file(fx.tools().dir() / "running.txt", text);
         fx.tools().add("pgrep", "", 1,
-                       "if grep -qiF -- \"$3\" '" + (fx.tools().dir() / "running.txt").string() +
+                       "for pattern; do :; done\n"  // the last argument
+                       "if grep -qiF -- \"$pattern\" '" + (fx.tools().dir() / "running.txt").string() +
                            "'; then echo 4242; exit 0; fi\n");
     }
 
+    // Detection sees every process of the machine; in a process namespace of its own it
+    // sees only itself, so programs of other tests running meanwhile cannot show up.
+    testing_support::ProcessResult detect_raw(const std::optional<std::string>& args = std::nullopt) {
+        std::string script = "exec \"$ZARVO\" invoke detect_installed_clients";
+        if (args) script += " " + testing_support::shell_quote(*args);
+        if (auto isolated = fx.run_isolated(script)) return *isolated;
+        return fx.invoke("detect_installed_clients", args);
+    }
+
     json detect(const std::optional<std::string>& args = std::nullopt) {
-        auto result = fx.invoke("detect_installed_clients", args);
+        auto result = detect_raw(args);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         return json::parse(result.out);
     }
@@ -49,13 +59,48 @@ protected:
     }
 
     std::string home(const std::string& relative) const { return (fx.home() / relative).string(); }
+
+    struct Started {
+        std::string path;
+        std::string appimage = {};  // the APPIMAGE variable of that process, when not empty
+    };
+
+    // Starts a copy of `sleep` under each path (in a process namespace of its own, so these
+    // are the only processes the program sees), waits until each runs, then invokes.
+    std::optional<testing_support::ProcessResult> run_processes(const std::vector<Started>& processes,
+                                                                const std::string& command,
+                                                                const std::string& args = "{}") {
+        std::string script =
+            "start() { APPIMAGE=\"$2\" \"$1\" 300 & n=0; "
+            "while [ \"$(readlink /proc/$!/exe)\" != \"$1\" ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done; }\n"
+            "unset APPIMAGE\n";
+        for (const auto& process : processes) {
+            fs::create_directories(fs::path(process.path).parent_path());
+            fs::copy_file("/bin/sleep", process.path, fs::copy_options::overwrite_existing);
+            script += "start " + testing_support::shell_quote(process.path) + " " +
+                      testing_support::shell_quote(process.appimage) + "\n";
+        }
+        script += "exec \"$ZARVO\" invoke " + command + " " + testing_support::shell_quote(args) + "\n";
+        auto result = fx.run_isolated(script);
+        if (result) {
+            EXPECT_EQ(result->exit_status, 0) << result->err;
+        }
+        return result;
+    }
+    std::optional<testing_support::ProcessResult> run_processes(const std::vector<std::string>& paths,
+                                                                const std::string& command) {
+        std::vector<Started> processes;
+        for (const auto& path : paths) processes.push_back({path});
+        return run_processes(processes, command);
+    }
+
     std::string local(const std::string& relative) const {
         return (fx.home() / "AppData" / "Local" / relative).string();
     }
 };
 
 TEST_F(DetectionOutside, NothingInstalledGivesFiveCompleteRecordsInOrder) {
-    auto result = fx.invoke("detect_installed_clients");
+    auto result = detect_raw();
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const std::string expected_codex =
         "{\"id\":\"codex\",\"name\":\"OpenAI Codex 官方桌面端\",\"installed\":false,\"install_path\":null,"
@@ -78,8 +123,8 @@ TEST_F(DetectionOutside, NothingInstalledGivesFiveCompleteRecordsInOrder) {
         EXPECT_EQ(list[i]["installed"], false);
         EXPECT_TRUE(list[i]["source"].is_null());
     }
-    // One listing per pass, with exactly these arguments.
-    EXPECT_EQ(fx.tools().calls("ps"), (std::vector<std::vector<std::string>>{{"-eo", "comm"}}));
+    // The executable paths of the running processes come from /proc, not from `ps`.
+    EXPECT_TRUE(fx.tools().calls("ps").empty());
 }
 
 TEST_F(DetectionOutside, ConfigurationFileAloneDecidesPerClient) {
@@ -150,17 +195,118 @@ TEST_F(DetectionOutside, EarlierCandidateWinsAndCodexRefusesToolPaths) {
     EXPECT_EQ(record(detect(), "claude")["install_path"], local("Programs/Claude/Claude.exe"));
 }
 
-TEST_F(DetectionOutside, RunningProcessRouteForcesRunning) {
-    fx.tools().add("ps", "COMM\n/usr/local/bin/codex\n/Applications/Codex.app/Contents/MacOS/Codex\n"
-                         "/opt/OpenClaw/openclaw-gateway\n");
+TEST_F(DetectionOutside, RunningProcessRouteTakesExecutablePathsAndSkipsTools) {
+    const std::string desktop = home("Apps/OpenAI Codex/Codex");
+    const std::string gateway = home("opt/OpenClaw/openclaw-gateway");
     write_file(home("Applications/Codex.app"), "");
-    json list = detect();
+    // Command-line tools of the same names run too; on Linux their bare process names
+    // ("codex", "claude") once reached the launcher as the desktop client.
+    auto result = run_processes({home(".local/bin/codex"), desktop, gateway,
+                                 home(".npm/lib/node_modules/@anthropic-ai/claude-code/claude")},
+                                "detect_installed_clients");
+    if (!result) GTEST_SKIP() << "no process namespace here";
+    json list = json::parse(result->out);
     json codex = record(list, "codex");
     EXPECT_EQ(codex["source"], "running_process");
     EXPECT_EQ(codex["version"], "进程运行中");
-    EXPECT_EQ(codex["install_path"], "/Applications/Codex.app/Contents/MacOS/Codex");
+    EXPECT_EQ(codex["install_path"], desktop);
     EXPECT_EQ(codex["is_running"], true);  // though every pgrep probe said no
-    EXPECT_EQ(record(list, "clawbot")["install_path"], "/opt/OpenClaw/openclaw-gateway");
+    EXPECT_EQ(record(list, "clawbot")["install_path"], gateway);
+    EXPECT_EQ(record(list, "claude")["installed"], false);
+
+    // With only the tool running, the desktop client is found where it is installed.
+    result = run_processes({home(".local/bin/codex")}, "detect_installed_clients");
+    ASSERT_TRUE(result);
+    codex = record(json::parse(result->out), "codex");
+    EXPECT_EQ(codex["source"], "standard_path");
+    EXPECT_EQ(codex["install_path"], home("Applications/Codex.app"));
+}
+
+std::string entry(const std::string& exec, const std::string& extra = "") {
+    return "[Desktop Entry]\nType=Application\nName=Client\nExec=" + exec + "\n" + extra;
+}
+
+TEST_F(DetectionOutside, LaunchersAreReportedAsDesktopShortcuts) {
+    // The user's data folder lies under a folder named like a client: only an entry's own
+    // file name may decide which client it is.
+    const fs::path data_home = fx.home() / "hermes-data";
+    const fs::path system_a = fx.home() / "xdg-a";
+    const fs::path system_b = fx.home() / "xdg-b";
+    fx.env["XDG_DATA_HOME"] = data_home.string();
+    fx.env["XDG_DATA_DIRS"] = system_a.string() + ":relative/ignored::" + system_b.string();
+    const auto apps = [](const fs::path& base, const std::string& name) {
+        return (base / "applications" / name).string();
+    };
+
+    // Codex: a command-line tool's entry sorts first and does not count; the Flatpak export does.
+    write_file(apps(data_home, "codex.desktop"), entry(home(".local/bin/codex") + " %U"));
+    write_file(apps(data_home, "com.openai.Codex.desktop"),
+               entry("/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=codex com.openai.Codex @@u %U @@"));
+    // Claude: the user's hidden copy hides the system entry of that name; the Snap export counts.
+    write_file(apps(data_home, "claude.desktop"), entry("/opt/Claude/claude", "Hidden=true\n"));
+    write_file(apps(system_a, "claude.desktop"), entry("/opt/Claude/claude"));
+    write_file(apps(system_b, "claude-desktop_claude-desktop.desktop"),
+               entry("env BAMF_DESKTOP_FILE_HINT=/var/lib/snapd/desktop/applications/x.desktop "
+                     "/snap/bin/claude-desktop %U"));
+    // OpenCode: a launcher on the desktop with a quoted program path.
+    write_file(home("Desktop/OpenCode.desktop"), entry("\"/opt/Open Code/opencode-desktop\" %U"));
+    // Hermes: kept off menus, or not an application at all.
+    write_file(apps(system_a, "hermes.desktop"), entry("/opt/Hermes/hermes", "NoDisplay=true\n"));
+    write_file(home("Desktop/hermes-docs.desktop"), "[Desktop Entry]\nType=Link\nName=Docs\nURL=https://x\n");
+    // ClawBot: an npm tool, and a folder that only looks like an entry.
+    write_file(apps(system_b, "openclaw.desktop"), entry("/home/u/.npm/lib/node_modules/openclaw/run"));
+    fs::create_directories(apps(system_b, "clawbot.desktop"));
+
+    json list = detect();
+    const std::vector<std::pair<std::string, json>> expected = {
+        {"codex", apps(data_home, "com.openai.Codex.desktop")},
+        {"claude", apps(system_b, "claude-desktop_claude-desktop.desktop")},
+        {"opencode", home("Desktop/OpenCode.desktop")},
+        {"hermes", nullptr},
+        {"clawbot", nullptr},
+    };
+    for (const auto& [id, path] : expected) {
+        json r = record(list, id);
+        EXPECT_EQ(r["install_path"], path) << id;
+        EXPECT_EQ(r["source"], path.is_null() ? json(nullptr) : json("desktop_shortcut")) << id;
+        EXPECT_EQ(r["version"], path.is_null() ? json(nullptr) : json("快捷方式")) << id;
+        EXPECT_EQ(r["installed"], !path.is_null()) << id;
+    }
+
+    // A launcher comes before a standard place.
+    write_file(home("Applications/OpenCode.app"), "");
+    EXPECT_EQ(record(detect(), "opencode")["source"], "desktop_shortcut");
+    fs::remove(home("Desktop/OpenCode.desktop"));
+    EXPECT_EQ(record(detect(), "opencode")["source"], "standard_path");
+}
+
+TEST_F(DetectionOutside, LinuxPlacesAndAppImagesWithVersions) {
+    struct Case {
+        std::string id, path;
+    };
+    const std::vector<Case> cases = {
+        {"codex", home("AppImages/codex-desktop-20260624.22-x86_64.AppImage")},
+        {"claude", home("Applications/Claude_Desktop-1.10.0-x86_64.AppImage")},
+        {"opencode", home(".local/share/opencode-desktop/opencode-desktop")},
+        {"hermes", home(".hermes/hermes-agent/apps/desktop/release/linux-unpacked/hermes")},
+        {"clawbot", home("Applications/tools/OpenClaw-2026.1.24.AppImage")},
+    };
+    for (const auto& c : cases) write_file(c.path, "");
+    // An older version, another program and a command-line tool of the same words lose.
+    write_file(home("Applications/Claude_Desktop-1.9.0-x86_64.AppImage"), "");
+    write_file(home("Applications/claudette-2.0.AppImage"), "");
+    write_file(home("Applications/codex-cli-9.9.AppImage"), "");
+    write_file(home("Applications/a/b/c/Hermes-9.AppImage"), "");  // three levels is too deep
+    json list = detect();
+    for (const auto& c : cases) {
+        json r = record(list, c.id);
+        EXPECT_EQ(r["install_path"], c.path) << c.id;
+        EXPECT_EQ(r["source"], "standard_path") << c.id;
+    }
+
+    // The macOS and Windows places keep coming first.
+    write_file(home("Applications/Claude.app"), "");
+    EXPECT_EQ(record(detect(), "claude")["install_path"], home("Applications/Claude.app"));
 }
 
 TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
@@ -173,10 +319,11 @@ TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
 
     std::vector<std::string> patterns;
     for (const auto& call : fx.tools().calls("pgrep")) {
-        ASSERT_EQ(call.size(), 3u);
-        EXPECT_EQ(call[0], "-i");
-        EXPECT_EQ(call[1], "-f");
-        patterns.push_back(call[2]);
+        ASSERT_EQ(call.size(), 4u);
+        EXPECT_EQ(call[0], "-A");  // never this program nor its callers
+        EXPECT_EQ(call[1], "-i");
+        EXPECT_EQ(call[2], "-f");
+        patterns.push_back(call[3]);
     }
     const std::vector<std::string> expected = {
         "codex", "Codex", "ChatGPT",                                   // codex stops at its third name
@@ -292,6 +439,31 @@ TEST_F(DetectionOutside, RunningBundleThroughTheCli) {
     EXPECT_EQ(json::parse(result.out), home("Apps/Claude.app"));
 }
 
+TEST_F(DetectionOutside, CaptureAnswersTheRunningApplicationFile) {
+    write_file(home("Applications/Hermes-0.9.8-x86_64.AppImage"), "");
+    struct Case {
+        std::string what, client;
+        std::vector<Started> processes;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {"an executable in a folder named like the client", "opencode",
+         {{home("Apps/OpenCode/opencode-desktop")}}, home("Apps/OpenCode/opencode-desktop")},
+        {"a process run from an AppImage", "hermes",
+         {{home("mnt/.mount_HermesX/hermes"), home("Applications/Hermes-0.9.8-x86_64.AppImage")}},
+         home("Applications/Hermes-0.9.8-x86_64.AppImage")},
+        {"the ClawBot id takes OpenClaw", "clawbot", {{home("opt/OpenClaw/openclaw")}}, home("opt/OpenClaw/openclaw")},
+        {"a command-line tool is not the client", "codex", {{home(".local/bin/codex")}}, nullptr},
+        {"another client is not this one", "claude", {{home("Apps/OpenCode/opencode-desktop")}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto result = run_processes(c.processes, "detect_running_client_process",
+                                    json({{"clientId", c.client}}).dump());
+        if (!result) GTEST_SKIP() << "no process namespace here";
+        EXPECT_EQ(json::parse(result->out), c.expected) << c.what;
+    }
+}
+
 TEST_F(DetectionOutside, MissingToolsCountAsNotFound) {
     write_file(home("Applications/Codex.app"), "");
     auto result = testing_support::run_program(
@@ -301,6 +473,43 @@ TEST_F(DetectionOutside, MissingToolsCountAsNotFound) {
     json codex = record(json::parse(result.out), "codex");
     EXPECT_EQ(codex["source"], "standard_path");
     EXPECT_EQ(codex["is_running"], false);
+}
+
+TEST_F(DetectionOutside, EmptyFolderVariablesNeverMakeCandidatesRelative) {
+    // A working folder that holds what relative candidates would name.
+    const fs::path work = fx.home() / "work";
+    write_file(work / "Programs" / "Claude" / "Claude.exe", "");
+    write_file(work / "OpenCode" / "OpenCode.exe", "");
+    fx.env["LOCALAPPDATA"] = "";
+    fx.env["ProgramFiles"] = "";
+    std::map<std::string, std::optional<std::string>> env = fx.env;
+    env["HOME"] = fx.home().string();
+    env["PATH"] = fx.tools().path_variable();
+    auto result = testing_support::run_program(
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" invoke detect_installed_clients", "sh", work.string(),
+         testing_support::zarvo_executable()},
+        env);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    json list = json::parse(result.out);
+    EXPECT_EQ(record(list, "claude")["installed"], false) << record(list, "claude");
+    EXPECT_EQ(record(list, "opencode")["installed"], false) << record(list, "opencode");
+}
+
+// The machine's own pgrep: the invoke's command line names a client, and the probe must
+// not take that for the client running. In a process namespace of its own the program and
+// pgrep are the only processes, so nothing else on the machine can answer.
+TEST(DetectionProbe, RealPgrepDoesNotSeeTheCallersOwnCommandLine) {
+    OutsideFixture fx;
+    const std::string args = json({{"customPaths", {{"hermes", "/nowhere/Hermes/hermes"}}}}).dump();
+    auto result = fx.run_isolated("exec \"$ZARVO\" invoke detect_installed_clients " +
+                                  testing_support::shell_quote(args));
+    if (!result) GTEST_SKIP() << "no process namespace here";
+    ASSERT_EQ(result->exit_status, 0) << result->err;
+    for (const auto& r : json::parse(result->out)) {
+        if (r["id"] == "hermes") {
+            EXPECT_EQ(r["is_running"], false);
+        }
+    }
 }
 
 }  // namespace

@@ -201,6 +201,33 @@ TEST(LaunchClientApp, DesktopLauncherIsStartedThroughGio) {
     EXPECT_TRUE(fixture.tools().calls("xdg-open").empty());
 }
 
+TEST(LaunchClientApp, FoundLauncherGoesThroughGioAndFoundAppImageStartsDirectly) {
+    ProcessFixture fixture;
+    const fs::path launcher = fixture.home() / ".local/share/applications/com.openai.Codex.desktop";
+    write_file(launcher, "[Desktop Entry]\nType=Application\nName=Codex\nExec=/opt/Codex/codex %U\n");
+    const fs::path image = fixture.home() / "Applications" / "Claude_Desktop-1.2.3-x86_64.AppImage";
+    const fs::path report = fixture.home() / "started.txt";
+    write_file(image, "#!/bin/sh\npwd > '" + report.string() + ".part'\nmv '" + report.string() + ".part' '" +
+                          report.string() + "'\n");
+    fs::permissions(image, fs::perms::owner_all);
+
+    auto result = fixture.invoke("launch_client_app", args_of({{"clientId", "codex"}}));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(reply_text(result.out), "已成功启动 macOS 应用: " + launcher.string());
+    EXPECT_EQ(wait_for_calls(fixture.tools(), "gio", 1), (Calls{{"launch", launcher.string()}}));
+
+    result = fixture.invoke("launch_client_app", args_of({{"clientId", "claude"}}));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(reply_text(result.out), "已成功启动客户端: " + image.string());
+    for (int attempt = 0; attempt < 200 && !fs::exists(report); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(fs::exists(report));
+    EXPECT_EQ(testing_support::read_file(report), image.parent_path().string() + "\n");
+    EXPECT_EQ(fixture.tools().calls("gio").size(), 1u);
+    EXPECT_TRUE(fixture.tools().calls("xdg-open").empty());
+}
+
 TEST(LaunchClientApp, PlainExecutableStartsInItsOwnFolderWithoutArguments) {
     ProcessFixture fixture;
     const fs::path folder = fixture.home() / "my apps" / "Hermes $(x)";

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using testing_support::FakeTools;
 using Calls = std::vector<std::vector<std::string>>;
 
-// Every tool the commands start, as a harmless fake that records its arguments. Detection
-// sees no running process and no process listing.
+// Every tool the commands start, as a harmless fake that records its arguments. No process
+// probe of detection answers.
 inline void add_fake_tools(FakeTools& tools) {
     for (const char* name : {"pkill", "xdg-open", "gio", "zenity", "curl"}) tools.add(name);
     tools.add("pgrep", "", 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the application icon (a white "Z" on a violet-to-sky rounded square) and writes
-# the bundle icons under icons/. Run by hand after changing the drawing; the outputs are
-# committed. Needs ImageMagick and python3.
+# the bundle icons and the hicolor theme icons of the Linux install under icons/. Run by
+# hand after changing the drawing; the outputs are committed. Needs ImageMagick and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=icons
@@ -20,6 +20,11 @@ size() { convert "$work/icon-1024.png" -filter Lanczos -resize "$1x$1" -strip "P
 for px in 16 32 48 64 128 256 512; do size "$px" "$work/icon-$px.png"; done
 
 mkdir -p "$out"
+# The installed program's icon, in every size of the hicolor theme drawn above.
+for px in 16 32 48 64 128 256 512; do
+  mkdir -p "$out/hicolor/${px}x${px}/apps"
+  cp "$work/icon-$px.png" "$out/hicolor/${px}x${px}/apps/zarvo-ai.png"
+done
 cp "$work/icon-32.png" "$out/32x32.png"
 cp "$work/icon-128.png" "$out/128x128.png"
 cp "$work/icon-256.png" "$out/128x128@2x.png"

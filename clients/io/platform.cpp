@@ -49,6 +49,13 @@ std::vector<std::string> stop_command(std::string_view pattern, Platform platfor
     return {text(kMacOsTools.stopper), "-i", "-f", text(pattern)};
 }
 
+std::vector<std::string> probe_command(std::string_view pattern, Platform platform) {
+    // The same ancestor exclusion as the stopper: `zarvo-ai invoke detect_installed_clients`
+    // with a custom path naming a client would otherwise find itself running.
+    if (platform == Platform::Linux) return {text(kLinuxTools.prober), "-A", "-i", "-f", text(pattern)};
+    return {text(kMacOsTools.prober), "-i", "-f", text(pattern)};
+}
+
 std::vector<std::string> download_command(std::string_view output_path, std::string_view url, Platform platform) {
     // "--" ends curl's options, so an address can never be read as one.
     return {text(tools(platform).downloader), "-L", "-o", text(output_path), "--", text(url)};

@@ -23,13 +23,14 @@ struct ToolNames {
     std::string_view opener;      // addresses, files and folders
     std::string_view launcher;    // application launchers (a .desktop file / an .app bundle)
     std::string_view stopper;     // stops processes by a pattern of their command line
+    std::string_view prober;      // tells whether a process with such a command line runs
     std::string_view downloader;  // fetches a URL into a file
     std::string_view picker;      // shows the system file picker
 };
 
 // Debian's own `open` is a different program (openvt): never call it on Linux.
-inline constexpr ToolNames kLinuxTools{"xdg-open", "gio", "pkill", "curl", "zenity"};
-inline constexpr ToolNames kMacOsTools{"open", "open", "pkill", "curl", "osascript"};
+inline constexpr ToolNames kLinuxTools{"xdg-open", "gio", "pkill", "pgrep", "curl", "zenity"};
+inline constexpr ToolNames kMacOsTools{"open", "open", "pkill", "pgrep", "curl", "osascript"};
 
 [[nodiscard]] constexpr const ToolNames& tools(Platform platform = kHost) {
     return platform == Platform::MacOS ? kMacOsTools : kLinuxTools;
@@ -39,6 +40,7 @@ inline constexpr ToolNames kMacOsTools{"open", "open", "pkill", "curl", "osascri
 [[nodiscard]] std::vector<std::string> opener_command(std::string_view target, Platform platform = kHost);
 [[nodiscard]] std::vector<std::string> application_command(std::string_view target, Platform platform = kHost);
 [[nodiscard]] std::vector<std::string> stop_command(std::string_view pattern, Platform platform = kHost);
+[[nodiscard]] std::vector<std::string> probe_command(std::string_view pattern, Platform platform = kHost);
 [[nodiscard]] std::vector<std::string> download_command(std::string_view output_path, std::string_view url,
                                                         Platform platform = kHost);
 [[nodiscard]] std::vector<std::string> picker_command(std::string_view client_name, Platform platform = kHost);

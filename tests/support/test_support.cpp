@@ -69,8 +69,7 @@ std::string read_file(const fs::path& path) {
     return buffer.str();
 }
 
-namespace {
-std::string shell_quote(const std::string& text) {
+std::string shell_quote(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
         if (c == '\'') {
@@ -81,7 +80,6 @@ std::string shell_quote(const std::string& text) {
     }
     return out + "'";
 }
-}  // namespace
 
 FakeTools::FakeTools(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_); }
 
@@ -225,16 +223,37 @@ fs::path source_dir() { return ZARVO_SOURCE_DIR; }
 
 OutsideFixture::OutsideFixture() : tools_(tools_dir_.path()) {}
 
-ProcessResult OutsideFixture::invoke(const std::string& command, const std::optional<std::string>& args,
-                                     const std::string& input) {
-    std::vector<std::string> argv = {zarvo_executable(), "invoke", command};
-    if (args) argv.push_back(*args);
+std::map<std::string, std::optional<std::string>> OutsideFixture::run_environment() const {
     auto run_env = env;
     run_env["HOME"] = home().string();
     run_env["PATH"] = tools_.path_variable();
     run_env.try_emplace("LOCALAPPDATA", std::nullopt);
     run_env.try_emplace("ProgramFiles", std::nullopt);
-    return run_program(argv, run_env, input);
+    // Launchers come only from the throw-away home, never from the machine's own menus.
+    run_env.try_emplace("XDG_DATA_HOME", std::nullopt);
+    run_env.try_emplace("XDG_DATA_DIRS", (home() / "xdg-data-dirs").string());
+    run_env.try_emplace("XDG_CONFIG_HOME", std::nullopt);
+    return run_env;
+}
+
+ProcessResult OutsideFixture::invoke(const std::string& command, const std::optional<std::string>& args,
+                                     const std::string& input) {
+    std::vector<std::string> argv = {zarvo_executable(), "invoke", command};
+    if (args) argv.push_back(*args);
+    return run_program(argv, run_environment(), input);
+}
+
+std::optional<ProcessResult> OutsideFixture::run_isolated(const std::string& script) {
+    const std::vector<std::string> unshare = {"/usr/bin/unshare", "--map-root-user", "--pid", "--fork",
+                                              "--mount-proc"};
+    auto probe = unshare;
+    probe.push_back("true");
+    if (run_program(probe).exit_status != 0) return std::nullopt;
+    auto argv = unshare;
+    argv.insert(argv.end(), {"/bin/sh", "-c", script});
+    auto run_env = run_environment();
+    run_env["ZARVO"] = zarvo_executable();
+    return run_program(argv, run_env);
 }
 
 }  // namespace testing_support

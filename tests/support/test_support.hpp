@@ -80,6 +80,9 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 [[nodiscard]] ProcessResult run_program(const std::vector<std::string>& argv, const EnvChanges& env = {},
                                         const std::string& input = "");
 
+// Single-quoted for sh, so any text stays one word.
+[[nodiscard]] std::string shell_quote(std::string_view text);
+
 // The program under test.
 [[nodiscard]] std::string zarvo_executable();
 [[nodiscard]] fs::path source_dir();
@@ -94,8 +97,14 @@ public:
     EnvChanges env;
     [[nodiscard]] ProcessResult invoke(const std::string& command, const std::optional<std::string>& args = {},
                                        const std::string& input = "");
+    // Runs the sh `script` with the environment of `invoke` and "$ZARVO" naming the program,
+    // in a process namespace with a /proc of its own: the processes the script starts are
+    // the only ones the program sees, and no other test on the machine sees them. None when
+    // the machine allows no such namespace (`unshare` as an unprivileged user).
+    [[nodiscard]] std::optional<ProcessResult> run_isolated(const std::string& script);
 
 private:
+    [[nodiscard]] std::map<std::string, std::optional<std::string>> run_environment() const;
     TempDir home_;
     TempDir tools_dir_;
     FakeTools tools_;

@@ -1,0 +1,92 @@
+// Reading processes from a folder laid out like /proc: executables, command lines,
+// ancestors and environment values, and what a process that vanished leaves behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "clients/io/process_table.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clients::ProcessEntry;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+class FakeProc : public ::testing::Test {
+protected:
+    TempDir root;
+
+    void process(int pid, std::string_view command_line, std::optional<std::string> exe = std::nullopt,
+                 int parent = 1) {
+        const fs::path dir = root.path() / std::to_string(pid);
+        write_file(dir / "cmdline", command_line);
+        write_file(dir / "stat", std::to_string(pid) + " (a) b) S " + std::to_string(parent) + " 1 1 0\n");
+        if (exe) fs::create_symlink(*exe, dir / "exe");
+    }
+};
+
+TEST_F(FakeProc, ListsExecutablesAndCommandLinesInIdOrder) {
+    using namespace std::string_literals;
+    process(42, "/opt/Codex/codex\0--type=gpu\0"s, "/opt/Codex/codex");
+    process(7, "");  // a kernel thread: neither executable nor command line
+    process(100, "/opt/OpenAI Codex/Codex\0-x\0"s);  // no readable exe: the first argument
+    process(9, "Claude --type=renderer"s);             // a title rewritten into one item
+    process(300, "codex\0"s, "/usr/local/bin/codex (deleted)");
+    fs::create_directories(root.path() / "self");
+    write_file(root.path() / "12x" / "cmdline", "not a process");
+
+    const auto processes = clients::list_processes(root.path());
+    std::vector<std::tuple<int, std::string, std::string>> seen;
+    for (const auto& p : processes) seen.emplace_back(p.pid, p.executable, p.command_line);
+    ASSERT_EQ(processes.size(), 4u);
+    EXPECT_EQ(processes[2].program, "/opt/OpenAI Codex/Codex");
+    const std::vector<std::tuple<int, std::string, std::string>> expected = {
+        {9, "Claude", "Claude --type=renderer"},
+        {42, "/opt/Codex/codex", "/opt/Codex/codex --type=gpu"},
+        {100, "/opt/OpenAI Codex/Codex", "/opt/OpenAI Codex/Codex -x"},
+        {300, "/usr/local/bin/codex", "codex"},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(clients::list_processes(root.path() / "missing").empty());
+}
+
+TEST_F(FakeProc, AncestorsFollowTheParentFieldAfterTheName) {
+    process(1, "init", std::nullopt, 0);
+    process(20, "sh", std::nullopt, 1);
+    process(30, "zarvo-ai", std::nullopt, 20);
+    EXPECT_EQ(clients::process_and_ancestors(30, root.path()), (std::vector<int>{30, 20, 1}));
+    // A parent that is gone ends the line; a loop never runs forever.
+    process(40, "x", std::nullopt, 99);
+    EXPECT_EQ(clients::process_and_ancestors(40, root.path()), (std::vector<int>{40, 99}));
+    process(50, "y", std::nullopt, 50);
+    EXPECT_EQ(clients::process_and_ancestors(50, root.path()), (std::vector<int>{50}));
+}
+
+TEST_F(FakeProc, EnvironmentValueIsExactByName) {
+    using namespace std::string_literals;
+    process(5, "app");
+    write_file(root.path() / "5" / "environ",
+               "APPIMAGE_X=no\0APPIMAGE=/home/u/Applications/Codex-1.2.AppImage\0EMPTY=\0"s);
+    EXPECT_EQ(clients::process_environment_value(5, "APPIMAGE", root.path()),
+              "/home/u/Applications/Codex-1.2.AppImage");
+    EXPECT_EQ(clients::process_environment_value(5, "EMPTY", root.path()), std::nullopt);
+    EXPECT_EQ(clients::process_environment_value(5, "HOME", root.path()), std::nullopt);
+    EXPECT_EQ(clients::process_environment_value(6, "APPIMAGE", root.path()), std::nullopt);
+}
+
+TEST(RealProc, ThisProcessIsListedWithItsExecutable) {
+    const auto processes = clients::list_processes();
+    auto self = std::ranges::find(processes, static_cast<int>(::getpid()), &ProcessEntry::pid);
+    ASSERT_NE(self, processes.end());
+    EXPECT_EQ(self->executable, fs::read_symlink("/proc/self/exe").string());
+    const auto line = clients::process_and_ancestors(::getpid());
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line[0], ::getpid());
+    EXPECT_EQ(line[1], ::getppid());
+}
+
+}  // namespace
