@@ -9,6 +9,7 @@ import { accountRoutes } from "./routes/account.ts";
 import { assetRoutes } from "./routes/assets.ts";
 import { catalogueRoutes } from "./routes/catalogue.ts";
 import { clientRoutes } from "./routes/client.ts";
+import { gatewayRoutes } from "./routes/gateway.ts";
 import { subscriptionRoutes } from "./routes/subscriptions.ts";
 import { usageRoutes } from "./routes/usage.ts";
 import { walletRoutes } from "./routes/wallet.ts";
@@ -56,7 +57,7 @@ export async function buildServer(context: ServiceContext): Promise<FastifyInsta
     return reply.code(status).send(errorEnvelope({ status, message }));
   });
 
-  for (const routes of [accountRoutes, subscriptionRoutes, walletRoutes, catalogueRoutes, usageRoutes, clientRoutes, assetRoutes]) {
+  for (const routes of [accountRoutes, subscriptionRoutes, walletRoutes, catalogueRoutes, usageRoutes, clientRoutes, assetRoutes, gatewayRoutes]) {
     routes(app, context);
   }
   return app;

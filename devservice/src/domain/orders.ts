@@ -12,12 +12,23 @@ export const OrderMessages = {
   pageSizeInvalid: "pageSize 必须是 1 到 100 的整数",
 } as const;
 
-const ORDER_TYPES: readonly OrderType[] = ["RECHARGE_BALANCE", "REDEEM_BALANCE", "BALANCE_SUBSCRIBE", "DIRECT_SUBSCRIBE", "VOUCHER_SUBSCRIBE", "VOUCHER_RENEW", "QUOTA_RESET"];
+const ORDER_TYPES: readonly OrderType[] = ["RECHARGE_BALANCE", "REDEEM_BALANCE", "BALANCE_SUBSCRIBE", "DIRECT_SUBSCRIBE", "VOUCHER_SUBSCRIBE", "PLAN_RENEW", "QUOTA_RESET"];
 const MONEY_IN: readonly OrderType[] = ["RECHARGE_BALANCE", "REDEEM_BALANCE"];
 const DAY_MS = 86_400_000;
 
-export function addOrder(state: State, now: number, order: Omit<OrderRecord, "id" | "created_at">): OrderRecord {
-  const record: OrderRecord = { id: newOrderId(now), created_at: now, ...order };
+// What an order did to the wallet: top-ups add, payments from the balance subtract; direct
+// payments, code activations, renewals and refunded orders leave it alone.
+export function walletDeltaCents(order: Pick<OrderRecord, "order_type" | "status" | "actual_paid_cents" | "nominal_amount_cents" | "payment_method_label">): number {
+  if (order.status !== "PAID") return 0;
+  if (MONEY_IN.includes(order.order_type)) return order.nominal_amount_cents;
+  if (order.order_type === "BALANCE_SUBSCRIBE" || order.order_type === "QUOTA_RESET") return -order.actual_paid_cents;
+  return 0;
+}
+
+// Call after the balance changed: the order keeps the balance it left behind.
+export function addOrder(state: State, now: number, order: Omit<OrderRecord, "id" | "created_at" | "balance_after_cents">): OrderRecord {
+  const owner = state.users.find((user) => user.id === order.user_id);
+  const record: OrderRecord = { id: newOrderId(now), created_at: now, ...order, balance_after_cents: owner?.balance_cents };
   state.orders.push(record);
   return record;
 }
@@ -35,6 +46,7 @@ export function orderView(order: OrderRecord): Record<string, unknown> {
   for (const key of ["payment_method_label", "voucher_code", "channel_name", "plan_name"] as const) {
     if (order[key] !== undefined) view[key] = order[key];
   }
+  if (order.balance_after_cents !== undefined) view.balance_after_usd = toUsd(order.balance_after_cents);
   return view;
 }
 

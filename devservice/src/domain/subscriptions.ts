@@ -26,7 +26,10 @@ export const SubscriptionMessages = {
   priceChanged: "额度已发生变化，请刷新后重新确认扣费金额",
   codeRequired: "请输入续费兑换码",
   renewalCodeInvalid: "兑换码无效或已被核销",
+  renewalCodeOtherPeriod: "该续费码仅适用于{period}套餐",
 } as const;
+
+const PERIOD_NAMES: Record<SubscriptionRecord["period"], string> = { day: "天卡", week: "周卡", month: "月卡" };
 
 const REFILL_MESSAGES: Record<QuotaType, string> = {
   "5h": "5小时滑动配额已满血重置",
@@ -174,6 +177,9 @@ export function renew(store: FileStore, user: UserRecord, body: unknown, now: nu
   if (!code) return failure(400, SubscriptionMessages.codeRequired);
   const record = store.state.codes.find((candidate) => candidate.code === code);
   if (!record || record.kind !== "renewal" || record.used_by) return failure(400, SubscriptionMessages.renewalCodeInvalid);
+  if (record.period && record.period !== subscription.period) {
+    return failure(400, SubscriptionMessages.renewalCodeOtherPeriod.replace("{period}", PERIOD_NAMES[record.period]));
+  }
 
   const days = RENEWAL_DAYS[subscription.period];
   const written = store.mutate((state) => {
@@ -183,7 +189,7 @@ export function renew(store: FileStore, user: UserRecord, body: unknown, now: nu
     record.used_at = now;
     addOrder(state, now, {
       user_id: user.id,
-      order_type: "VOUCHER_RENEW",
+      order_type: "PLAN_RENEW",
       actual_paid_cents: 0,
       nominal_amount_cents: 0,
       payment_method_label: "续费卡密",

@@ -220,5 +220,8 @@ export function codes(): CodeRecord[] {
     ...numbered("ZVDAYPASSDEMO", 3).map((code): CodeRecord => ({ code, kind: "plan", plan_id: "plan_day_pass" })),
     ...numbered("ZVIMAGEDEMO", 3).map((code): CodeRecord => ({ code, kind: "plan", plan_id: "plan_image_month" })),
     ...numbered("ZVRENEWDEMO", 5).map((code): CodeRecord => ({ code, kind: "renewal" })),
+    ...numbered("ZVRENEWDAY", 3).map((code): CodeRecord => ({ code, kind: "renewal", period: "day" })),
+    ...numbered("ZVRENEWWEEK", 3).map((code): CodeRecord => ({ code, kind: "renewal", period: "week" })),
+    ...numbered("ZVRENEWMONTH", 3).map((code): CodeRecord => ({ code, kind: "renewal", period: "month" })),
   ];
 }

@@ -2,6 +2,7 @@
 // plan (and one expired plan), a wallet history and simulated traffic, all dated relative to the
 // moment of seeding so the demo looks alive.
 import { newId } from "../domain/ids.ts";
+import { walletDeltaCents } from "../domain/orders.ts";
 import { findPlan, isSubscriptionPlan, subscriptionFromPlan } from "../domain/plans.ts";
 import type { OrderRecord, State, SubscriptionRecord, UserRecord } from "./state.ts";
 import { STATE_SCHEMA } from "./state.ts";
@@ -43,6 +44,17 @@ function demoOrders(userId: string, now: number): OrderRecord[] {
   ];
 }
 
+// The demo history starts from an empty wallet; each order keeps the balance it left behind.
+function withBalances(orders: OrderRecord[]): OrderRecord[] {
+  let balance = 0;
+  return [...orders]
+    .sort((a, b) => a.created_at - b.created_at)
+    .map((order) => {
+      balance += walletDeltaCents(order);
+      return { ...order, balance_after_cents: balance };
+    });
+}
+
 export function seedState(demo: DemoAccount, now: number): State {
   const user: UserRecord = { id: newId("usr"), email: demo.email.toLowerCase(), password_hash: demo.passwordHash, balance_cents: 10185, created_at: now - 41 * DAY };
   const state: State = {
@@ -51,8 +63,13 @@ export function seedState(demo: DemoAccount, now: number): State {
     users: [user],
     sessions: [],
     subscriptions: [],
-    orders: demoOrders(user.id, now),
-    codes: codes(),
+    orders: withBalances(demoOrders(user.id, now)),
+    // The codes of the demo history are spent, so entering them again is refused.
+    codes: [
+      ...codes(),
+      { code: "ZVUSD50GIFT00017", kind: "balance", face_value_cents: 5000, used_by: user.id, used_at: now - 11 * DAY },
+      { code: "ZVDAYPASSGIFT021", kind: "plan", plan_id: "plan_day_pass", used_by: user.id, used_at: now - 10 * HOUR },
+    ],
     plans: structuredClone(PLANS),
     notifications: notifications(now),
     exchange_rates: structuredClone(EXCHANGE_RATES),

@@ -58,7 +58,7 @@ export type OrderType =
   | "BALANCE_SUBSCRIBE"
   | "DIRECT_SUBSCRIBE"
   | "VOUCHER_SUBSCRIBE"
-  | "VOUCHER_RENEW"
+  | "PLAN_RENEW"
   | "QUOTA_RESET";
 
 export interface OrderRecord {
@@ -74,13 +74,15 @@ export interface OrderRecord {
   title: string;
   status: "PAID" | "REFUNDED";
   plan_name?: string;
+  /** Wallet balance right after the order; absent in state files written before it was kept. */
+  balance_after_cents?: number;
 }
 
 // A prepaid code: a wallet top-up, a plan activation, or a renewal of an existing plan.
 export type CodeRecord =
   | { code: string; kind: "balance"; face_value_cents: number; used_by?: string; used_at?: number }
   | { code: string; kind: "plan"; plan_id: string; used_by?: string; used_at?: number }
-  | { code: string; kind: "renewal"; used_by?: string; used_at?: number };
+  | { code: string; kind: "renewal"; period?: PeriodType; used_by?: string; used_at?: number };
 
 export type SubscriptionCycle = "DAILY" | "WEEKLY" | "MONTHLY";
 

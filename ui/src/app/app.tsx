@@ -5,6 +5,7 @@ import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
 import { SupportDialog } from '@/features/support';
 import { AppStoreProvider } from '@/stores/app-store';
+import { DialogLayer } from './dialog-layer';
 import { MainArea } from './main-area';
 
 function Frame() {
@@ -21,6 +22,7 @@ function Frame() {
       <AuthDialog />
       <DiagnosticsDialog />
       <SupportDialog />
+      <DialogLayer />
       <ToastView />
     </div>
   );

@@ -4,6 +4,9 @@ import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 're
 import { useAppStore, type TabId } from '@/stores/app-store';
 
 const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
+  plans: lazy(() => import('@/features/cockpit').then((m) => ({ default: m.PlansScreen }))),
+  transactions: lazy(() => import('@/features/wallet').then((m) => ({ default: m.TransactionsScreen }))),
+  'wallet-recharge': lazy(() => import('@/features/wallet').then((m) => ({ default: m.RechargeScreen }))),
   settings: lazy(() => import('@/features/settings').then((m) => ({ default: m.SettingsScreen }))),
   analytics: lazy(() => import('@/features/analytics').then((m) => ({ default: m.AnalyticsScreen }))),
   shop: lazy(() => import('@/features/store').then((m) => ({ default: m.StoreScreen }))),

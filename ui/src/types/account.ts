@@ -41,8 +41,10 @@ export interface ModelEntry {
   name: string;
   provider: string;
   contextWindow: string;
-  status: 'idle' | 'testing' | 'success';
+  status: 'idle' | 'testing' | 'success' | 'failed';
   latencyMs?: number;
+  /** Why the last connectivity test failed (shown as a tooltip). */
+  failure?: string;
 }
 
 /** One subscription as the cockpit shows it (mapped from the service's record). */
@@ -70,5 +72,19 @@ export interface PlanRecord {
   nodeCount?: number;
 }
 
-/** One row of the transaction list; its fields are mapped by the wallet screen. */
-export type TransactionRow = Record<string, unknown> & { id: string };
+export type TransactionType = 'QUOTA_RESET' | 'PLAN_PURCHASE' | 'PLAN_RENEW' | 'REDEEM_CODE' | 'API_CONSUMPTION' | 'WALLET_RECHARGE';
+
+/** One row of the transaction list, mapped from the service's order record. */
+export interface TransactionRow {
+  id: string;
+  timestamp: string;
+  timeFormatted: string;
+  type: TransactionType;
+  title: string;
+  /** Signed USD: negative when money left the wallet. */
+  amount: number;
+  balanceAfter: number;
+  status: 'SUCCESS' | 'FAILED';
+  details: string;
+  planName?: string;
+}

@@ -145,6 +145,7 @@ export const enUS: TextTable = {
       statReset: 'Quota reset spending',
       statWallet: 'Wallet balance',
       statusDone: 'Completed',
+      statusRefunded: 'Refunded',
       syncing: 'Syncing the latest transactions...',
       tabAll: 'All',
       tabApi: 'API usage',
@@ -440,6 +441,7 @@ export const enUS: TextTable = {
       testBtn: 'Test',
       testBtnTooltip: 'Send a probe to test this model’s connectivity and latency',
       testingSpeed: 'Testing...',
+      unavailable: 'Unavailable',
     },
     support: {
       closeModal: 'Close window',

@@ -145,6 +145,7 @@ export const zhCN = {
       statReset: '额度重置支出',
       statWallet: '当前钱包余额',
       statusDone: '已完成',
+      statusRefunded: '已退款',
       syncing: '正在同步后端最新流水...',
       tabAll: '全部明细',
       tabApi: 'API 消费',
@@ -440,6 +441,7 @@ export const zhCN = {
       testBtn: '测试连通性',
       testBtnTooltip: '发送探活包测试该模型的连通性与实际响应延迟',
       testingSpeed: '测速中...',
+      unavailable: '不可用',
     },
     support: {
       closeModal: '关闭窗口',

@@ -145,6 +145,7 @@ export const zhTW: TextTable = {
       statReset: '額度重置支出',
       statWallet: '目前錢包餘額',
       statusDone: '已完成',
+      statusRefunded: '已退款',
       syncing: '正在同步後端最新流水...',
       tabAll: '全部明細',
       tabApi: 'API 消費',
@@ -440,6 +441,7 @@ export const zhTW: TextTable = {
       testBtn: '測試連通性',
       testBtnTooltip: '傳送探活包測試該模型的連通性與實際響應延遲',
       testingSpeed: '測速中...',
+      unavailable: '不可用',
     },
     support: {
       closeModal: '關閉視窗',

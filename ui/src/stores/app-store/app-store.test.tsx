@@ -2,6 +2,7 @@
 // sign-in, and reading the store outside its provider.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
+import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { StorageKeys } from '@/lib/storage';
 import { GUEST_PROFILE } from '@/types/account';
 import { createAppStore } from './app-store';
@@ -74,7 +75,7 @@ describe('session', () => {
     localStorage.setItem(StorageKeys.token, 't');
     localStorage.setItem(StorageKeys.clientSyncFingerprints, '{}');
     const store = createAppStore();
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true, email: 'a@b.c' }, transactions: [{ id: '1' }] });
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true, email: 'a@b.c' }, transactions: [mapTransaction({ id: '1' }, 0)] });
     store.getState().logout();
     expect(localStorage.getItem(StorageKeys.token)).toBeNull();
     expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).toBeNull();
@@ -86,7 +87,7 @@ describe('session', () => {
   it('an expired sign-in returns to the guest, empties the lists and opens the dialog', () => {
     localStorage.setItem(StorageKeys.clientSyncFingerprints, '{"codex":{}}');
     const store = createAppStore();
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true }, transactions: [{ id: '1' }] });
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true }, transactions: [mapTransaction({ id: '1' }, 0)] });
     store.getState().handleUnauthorized();
     expect(store.getState()).toMatchObject({ activeModal: 'auth', transactions: [], plans: [], user: GUEST_PROFILE });
     expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).not.toBeNull();

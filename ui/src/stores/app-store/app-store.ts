@@ -3,13 +3,14 @@ import { createStore } from 'zustand/vanilla';
 import { createAccountDataSlice, type AccountDataSlice } from './slices/account-data';
 import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
-import { createCodeRedeemSlice, type CodeRedeemSlice } from './slices/code-redeem';
+import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createPlanPurchaseSlice, type PlanPurchaseSlice } from './slices/plan-purchase';
 import { createSessionSlice, type SessionSlice } from './slices/session';
+import { createWalletSlice, type WalletSlice } from './slices/wallet';
 
-export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & PlanPurchaseSlice & CodeRedeemSlice;
+export type AppState = FrameSlice & SessionSlice & BrandSlice & GatewaySlice & AccountDataSlice & ClientDialogsSlice & CockpitSlice & WalletSlice & PlanPurchaseSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -19,8 +20,9 @@ export function createAppStore() {
     ...createGatewaySlice(set, get),
     ...createAccountDataSlice(set, get),
     ...createClientDialogsSlice(set, get),
+    ...createCockpitSlice(set, get),
+    ...createWalletSlice(set, get),
     ...createPlanPurchaseSlice(set, get),
-    ...createCodeRedeemSlice(set, get),
   }));
 }
 

@@ -4,4 +4,6 @@ export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export { builtInStorePlans, type StorePlan } from './slices/store-plan-catalogue';
+export { selectDefaultPlan } from './slices/cockpit';
+export type { WalletDialog, ActionResult } from './slices/wallet';
 export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';

@@ -2,6 +2,7 @@
 // tick and on window focus (signed in only), the expired sign-in event, and the restore of a
 // stored sign-in against a loopback server.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { StorageKeys } from '@/lib/storage';
 import { reply, startServer, type TestServer } from '@/test/loopback-server';
 import { GUEST_PROFILE } from '@/types/account';
@@ -53,7 +54,7 @@ describe('lifecycle', () => {
   it('an expired sign-in event signs out and opens the dialog until the page stops listening', () => {
     const { store } = spiedStore();
     const stop = startAppLifecycle(store);
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true }, transactions: [{ id: 't1' }] });
+    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true }, transactions: [mapTransaction({ id: 't1' }, 0)] });
     window.dispatchEvent(new Event('velorium:unauthorized'));
     expect(store.getState()).toMatchObject({ user: GUEST_PROFILE, transactions: [], activeModal: 'auth' });
 
@@ -97,7 +98,7 @@ describe('sign-in restore', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     await serveUser(500, JSON.stringify({ code: 500, message: 'down' }));
     const store = createAppStore();
-    store.setState({ transactions: [{ id: 't1' }] });
+    store.setState({ transactions: [mapTransaction({ id: 't1' }, 0)] });
     await store.getState().restoreSession();
     expect(localStorage.getItem(StorageKeys.token)).toBeNull();
     expect(store.getState()).toMatchObject({ user: GUEST_PROFILE, transactions: [], activeModal: null });

@@ -35,6 +35,7 @@ export function startAppLifecycle(store: AppStore): () => void {
   let ticks = 0;
   const ticker = setInterval(() => {
     ticks += 1;
+    store.getState().tickCountdowns();
     if (ticks % SILENT_RELOAD_TICKS === 0 && AuthService.isAuthenticated()) {
       void store.getState().loadUserSubscriptions(undefined, true);
     }

@@ -1,10 +1,12 @@
-// The signed-in user's subscriptions and transactions as far as the frame needs them: the
-// lists (emptied on sign-out), the default plan id, the public plan list, and the loads that
-// sign-in, start-up, focus and the ticker trigger. The cockpit and wallet screens map the
-// records into these lists.
+// The signed-in user's subscriptions and transactions: the lists (emptied on sign-out), the
+// default plan id, the public plan list, and the loads that sign-in, start-up, focus, the
+// ticker and every change of money trigger. The records are mapped by the cockpit's and the
+// wallet's own modules.
 import { AuthService } from '@/api/auth-service';
-import { SubscriptionService } from '@/api/subscription-service';
-import { StorageKeys, readText } from '@/lib/storage';
+import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
+import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
+import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
+import { StorageKeys, readText, writeText } from '@/lib/storage';
 import type { PlanRecord, TransactionRow } from '@/types/account';
 import type { SliceCreator } from '../types';
 import { toBalance } from './session';
@@ -37,11 +39,23 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice> = (set, get)
         set({ plans: [] });
         return;
       }
-      // The plan records themselves are mapped by the cockpit; the frame keeps the user
-      // record current (balance in the wallet chip).
+      let records: ServiceRecord[];
+      try {
+        records = await SubscriptionService.getMySubscriptions();
+      } catch (error) {
+        // A failed load keeps the plans already shown.
+        console.warn('拉取用户订阅失败', error);
+        return;
+      }
+      const { plans, defaultPlanId } = mapSubscriptions(records, readText(StorageKeys.defaultPlanId));
+      if (defaultPlanId) writeText(StorageKeys.defaultPlanId, defaultPlanId);
+      const membershipLevel = plans.length ? 'VIP' : 'FREE';
+      set((s) => ({ plans, defaultPlanId: defaultPlanId ?? s.defaultPlanId, user: { ...s.user, membershipLevel } }));
+      const key = plans.find((plan) => plan.active)?.apiKey;
+      if (key) get().setGatewayKey(key);
       try {
         const user = await AuthService.getCurrentUser();
-        if (user && get().user.isLoggedIn) set((s) => ({ user: { ...s.user, balance: toBalance(user.balance) } }));
+        if (user && get().user.isLoggedIn) set((s) => ({ user: { ...s.user, balance: toBalance(user.balance), membershipLevel } }));
       } catch {
         // A failed user-record refresh keeps the previous balance.
       }
@@ -51,7 +65,19 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice> = (set, get)
   },
 
   fetchTransactions: async () => {
-    if (!AuthService.isAuthenticated()) set({ transactions: [] });
+    if (!AuthService.isAuthenticated()) {
+      set({ transactions: [] });
+      return;
+    }
+    set({ isLoadingTransactions: true });
+    try {
+      set({ transactions: await fetchUserTransactions(undefined, get().user.balance) });
+    } catch (error) {
+      console.warn('获取个人资金流水失败，已平滑降级:', error);
+      set({ transactions: [] });
+    } finally {
+      set({ isLoadingTransactions: false });
+    }
   },
 
   loadPublicPlans: async () => {

@@ -1,0 +1,29 @@
+// Dialogs of the screens that other screens may open too: each is its own chunk, loaded the
+// first time it opens, so the first render does not wait for them. One row per dialog.
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { useAppStore, type AppState } from '@/stores/app-store';
+
+const DIALOGS: readonly { isOpen: (state: AppState) => boolean; Dialog: LazyExoticComponent<ComponentType> }[] = [
+  { isOpen: (s) => s.isApiKeyModalOpen, Dialog: lazy(() => import('@/features/cockpit').then((m) => ({ default: m.ApiKeyDialog }))) },
+  { isOpen: (s) => s.walletDialog !== null, Dialog: lazy(() => import('@/features/wallet').then((m) => ({ default: m.WalletDialogs }))) },
+];
+
+function LazyDialog({ row }: { row: (typeof DIALOGS)[number] }) {
+  const open = useAppStore(row.isOpen);
+  if (!open) return null;
+  return (
+    <Suspense fallback={null}>
+      <row.Dialog />
+    </Suspense>
+  );
+}
+
+export function DialogLayer() {
+  return (
+    <>
+      {DIALOGS.map((row, index) => (
+        <LazyDialog key={index} row={row} />
+      ))}
+    </>
+  );
+}

@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import { mapSubscription } from '../utils/map-subscription';
+import { expiryLine } from './plan-card';
+import { quotaRowsOf } from './quota-rows';
+
+const NOW = Date.now();
+const future = new Date(NOW + 3 * 86_400_000).toISOString();
+const past = new Date(NOW - 86_400_000).toISOString();
+const plan = (raw: Record<string, unknown>) => mapSubscription({ expires_at: future, ...raw }, true, NOW);
+const resettable = (raw: Record<string, unknown>) => Object.fromEntries(quotaRowsOf(plan(raw)).map((row) => [row.type, row.resettable]));
+
+describe('quota rows and their reset rules', () => {
+  it.each([
+    { name: 'month plan with every window used', raw: { plan_id: 'month', remaining_percent: 40, quota_utilization_percent: 60, cycle_quota_usd: 300, cycle_consumed_usd: 30, weekly_consumed_usd: 6 }, rows: { '5h': true, week: true, month: true } },
+    { name: 'month plan, all full', raw: { plan_id: 'month' }, rows: { '5h': false, week: false, month: false } },
+    { name: '99.9 % shows as 100 and offers no reset', raw: { plan_id: 'month', window_quota_usd: 8, consumed_usd: 0.001 }, rows: { '5h': false, week: false, month: false } },
+    { name: 'week plan: its week is never refilled', raw: { plan_id: 'week', remaining_percent: 40, quota_utilization_percent: 60, weekly_consumed_usd: 10 }, rows: { '5h': true, week: false } },
+    { name: 'week plan with its week spent: no 5-hour refill either', raw: { plan_id: 'week', remaining_percent: 40, quota_utilization_percent: 60, cycle_quota_usd: 30, cycle_consumed_usd: 30 }, rows: { '5h': false, week: false } },
+    { name: 'day plan: one row', raw: { plan_id: 'day', remaining_percent: 10, quota_utilization_percent: 90 }, rows: { '5h': true } },
+    { name: 'expired plan: nothing to refill', raw: { plan_id: 'month', expires_at: past, remaining_percent: 10, quota_utilization_percent: 90, cycle_consumed_usd: 100 }, rows: { '5h': false, week: false, month: false } },
+  ])('$name', ({ raw, rows }) => {
+    expect(resettable(raw)).toEqual(rows);
+  });
+
+  it('a spent week replaces the weekly countdown with the renewal hint', () => {
+    const rows = quotaRowsOf(plan({ plan_id: 'week', cycle_quota_usd: 30, cycle_consumed_usd: 30, weekly_reset_countdown_seconds: 500 }));
+    expect(rows[1]?.line).toBe('套餐总额度已用完，请续费后继续使用');
+  });
+
+  it('countdown lines use the ticking countdown and the reset time; the month row has none', () => {
+    const rows = quotaRowsOf(plan({ plan_id: 'month', reset_countdown_seconds: 3725, remaining_percent: 40, quota_utilization_percent: 60, weekly_reset_countdown_seconds: 90_000 }));
+    expect(rows.map((row) => row.line)).toEqual(['下次重置: 1h 2m 05s', '下次刷新: 1天 1h 0m', null]);
+  });
+});
+
+describe('expiry line', () => {
+  it.each([
+    [{}, '长期有效'],
+    [{ expires_at: past }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(已过期\)$/],
+    [{ expires_at: future }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(3天\)$/],
+  ])('%o reads %s', (raw, line) => {
+    expect(expiryLine(mapSubscription(raw, false, NOW))).toMatch(line);
+  });
+});

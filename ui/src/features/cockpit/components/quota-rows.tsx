@@ -1,0 +1,127 @@
+// The quota part of a plan card: up to three windows (5-hour, week, month) with their share,
+// reset button and countdown line, or, for image plans, the credits left.
+import { Button } from '@/components/ui/button';
+import { useI18n } from '@/i18n/use-i18n';
+import { cn } from '@/lib/cn';
+import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
+import { useAppStore } from '@/stores/app-store';
+import type { PlanRecord } from '@/types/account';
+
+const WEEK_EXHAUSTED = '套餐总额度已用完，请续费后继续使用';
+
+interface Row {
+  type: RefillQuotaType;
+  label: string;
+  percent: number;
+  resettable: boolean;
+  line: string | null;
+}
+
+export function quotaRowsOf(plan: PlanRecord): Row[] {
+  const live = !plan.isExpired;
+  const fiveHour = plan.sliding5hQuota?.percent ?? 100;
+  const weekly = plan.weeklyQuota?.percent ?? 100;
+  const weekSpent = plan.periodType === 'week' && weekly <= 0;
+  const rows: Row[] = [
+    {
+      type: '5h',
+      label: '5小时会话额度',
+      percent: fiveHour,
+      resettable: live && shownPercent(fiveHour) < 100 && !weekSpent,
+      line: countdownLine(plan.resetCountdownSeconds, plan.sliding5hQuota?.windowResetsAt, fiveHour),
+    },
+  ];
+  if (plan.periodType === 'week' || plan.periodType === 'month') {
+    rows.push({
+      type: 'week',
+      label: '周度模型总额度',
+      percent: weekly,
+      resettable: plan.periodType === 'month' && live && shownPercent(weekly) < 100,
+      line: weekSpent ? WEEK_EXHAUSTED : countdownLine(plan.weeklyQuota?.resetCountdownSeconds, plan.weeklyQuota?.weeklyResetsAt, weekly),
+    });
+  }
+  if (plan.periodType === 'month') {
+    const monthly = plan.monthlyQuota?.percent ?? 100;
+    rows.push({ type: 'month', label: '月度模型总额度', percent: monthly, resettable: live && shownPercent(monthly) < 100, line: null });
+  }
+  return rows;
+}
+
+function Bar({ percent, tone }: { percent: number; tone: string }) {
+  return (
+    <div className="h-2 overflow-hidden rounded-full bg-muted">
+      <div className={cn('h-full rounded-full transition-[width] duration-500', tone)} style={{ width: `${percent}%` }} />
+    </div>
+  );
+}
+
+const toneOf = (percent: number) => (percent >= 50 ? 'bg-success' : percent >= 20 ? 'bg-warning' : 'bg-destructive');
+
+export function QuotaRows({ plan }: { plan: PlanRecord }) {
+  const { t } = useI18n();
+  const openWalletDialog = useAppStore((s) => s.openWalletDialog);
+  return (
+    <div className="space-y-4">
+      {quotaRowsOf(plan).map((row) => {
+        const shown = shownPercent(row.percent);
+        return (
+          <div key={row.type} data-testid={`quota-${row.type}`}>
+            <div className="mb-1.5 flex items-center justify-between gap-2 text-sm">
+              <span className="font-medium">{row.label}</span>
+              <span className="flex items-center gap-2">
+                <span className="font-semibold tabular-nums" data-testid={`quota-${row.type}-percent`}>
+                  {shown}%
+                </span>
+                <span className="text-xs text-muted-foreground">
+                  剩余 (已用 {100 - shown}%)
+                </span>
+                {row.resettable && (
+                  <Button
+                    size="sm"
+                    variant="outline"
+                    className="h-6 px-2 text-[11px]"
+                    data-testid={`quota-${row.type}-reset`}
+                    onClick={() => openWalletDialog({ kind: 'quota-reset', planId: plan.id, quotaType: row.type })}
+                  >
+                    {t('cockpit.plans.resetBtn')}
+                  </Button>
+                )}
+              </span>
+            </div>
+            <Bar percent={plan.isExpired ? 0 : shown} tone={toneOf(shown)} />
+            {row.line && (
+              <p className="mt-1 text-xs text-muted-foreground" data-testid={`quota-${row.type}-line`}>
+                {row.line}
+              </p>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+export function CreditsPanel({ plan }: { plan: PlanRecord }) {
+  const credits = imageCredits(plan.creditsQuota, plan.creditsUsed);
+  return (
+    <div className="rounded-lg border bg-background/60 p-4" data-testid="image-credits">
+      <div className="flex items-center justify-between text-sm">
+        <span className="font-medium">生图可用积分</span>
+        <span className="text-xs text-muted-foreground">纯积分制 · 免美金滑动风控</span>
+      </div>
+      <p className="mt-2 text-2xl font-semibold tabular-nums">
+        {credits.remaining.toLocaleString('en-US')} <span className="text-sm font-normal text-muted-foreground">点可用</span>
+      </p>
+      <p className="mt-1 text-xs text-muted-foreground">
+        已消耗: {credits.used.toLocaleString('en-US')} / {credits.quota.toLocaleString('en-US')} 点
+      </p>
+      <div className="mt-2">
+        <Bar percent={plan.isExpired ? 0 : credits.percent} tone="bg-primary" />
+      </div>
+      <div className="mt-1.5 flex justify-between text-xs text-muted-foreground">
+        <span>单张基准消耗: {plan.perRequestCredits ?? 1} 点/张 (2K高清 2 点)</span>
+        <span>剩余 {credits.percent}%</span>
+      </div>
+    </div>
+  );
+}

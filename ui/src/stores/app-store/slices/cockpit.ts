@@ -1,0 +1,83 @@
+// The plans of the cockpit as the user handles them: the default plan, key resets, hiding an
+// expired plan, the API key dialog, and the one-second countdown of the default plan's 5-hour
+// window (a window that reaches zero reloads the list).
+import { SubscriptionService } from '@/api/subscription-service';
+import { tNow } from '@/i18n/use-i18n';
+import { showAlert } from '@/lib/alert';
+import { StorageKeys, writeText } from '@/lib/storage';
+import { AuthService } from '@/api/auth-service';
+import type { PlanRecord } from '@/types/account';
+import type { AppState } from '../app-store';
+import type { SliceCreator } from '../types';
+
+export interface CockpitSlice {
+  isApiKeyModalOpen: boolean;
+  selectedPlanForApiKey: string | null;
+  setDefaultPlan: (planId: string) => void;
+  selectActivePlan: (planId: string) => void;
+  resetPlanApiKey: (planId: string) => Promise<string | null>;
+  dismissExpiredPlan: (planId: string) => void;
+  openApiKeyModal: (planId?: string) => void;
+  closeApiKeyModal: () => void;
+  tickCountdowns: () => void;
+}
+
+/** The default plan's record, else the first plan's; none without plans. */
+export function selectDefaultPlan(state: Pick<AppState, 'plans' | 'defaultPlanId'>): PlanRecord | undefined {
+  return state.plans.find((plan) => plan.id === state.defaultPlanId) ?? state.plans[0];
+}
+
+function tickPlan(plan: PlanRecord): PlanRecord {
+  const seconds = plan.resetCountdownSeconds ?? 0;
+  if (!plan.active || seconds <= 0) return plan;
+  const next = seconds - 1;
+  return { ...plan, resetCountdownSeconds: next, sliding5hQuota: plan.sliding5hQuota && { ...plan.sliding5hQuota, resetCountdownSeconds: next } };
+}
+
+export const createCockpitSlice: SliceCreator<CockpitSlice> = (set, get) => {
+  const setDefaultPlan = (planId: string) => {
+    writeText(StorageKeys.defaultPlanId, planId);
+    const plans = get().plans.map((plan) => ({ ...plan, active: plan.id === planId }));
+    set({ defaultPlanId: planId, plans });
+    const key = plans.find((plan) => plan.id === planId)?.apiKey;
+    if (key) get().setGatewayKey(key);
+  };
+
+  return {
+    isApiKeyModalOpen: false,
+    selectedPlanForApiKey: null,
+
+    setDefaultPlan,
+    selectActivePlan: setDefaultPlan,
+
+    resetPlanApiKey: async (planId) => {
+      let key: string | undefined;
+      try {
+        const reply = await SubscriptionService.resetSubscriptionKey(planId);
+        key = typeof reply.new_api_key === 'string' && reply.new_api_key !== '' ? reply.new_api_key : undefined;
+      } catch (error) {
+        showAlert(tNow('cockpit.alerts.resetKeyFailed', { error: error instanceof Error && error.message ? error.message : 'Unknown' }));
+        return null;
+      }
+      if (!key) return null;
+      set((s) => ({ plans: s.plans.map((plan) => (plan.id === planId ? { ...plan, apiKey: key } : plan)) }));
+      // The local gateway routes to the default plan only, so only its key follows.
+      if (get().defaultPlanId === planId) get().setGatewayKey(key);
+      return key;
+    },
+
+    dismissExpiredPlan: (planId) => set((s) => ({ plans: s.plans.filter((plan) => plan.id !== planId) })),
+
+    openApiKeyModal: (planId) => set({ isApiKeyModalOpen: true, selectedPlanForApiKey: planId ?? get().plans[0]?.id ?? null }),
+    closeApiKeyModal: () => set({ isApiKeyModalOpen: false }),
+
+    tickCountdowns: () => {
+      const before = get().plans;
+      if (!before.some((plan) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0)) return;
+      const plans = before.map(tickPlan);
+      set({ plans });
+      const reachedZero = plans.some((plan, index) => plan !== before[index] && plan.resetCountdownSeconds === 0);
+      if (reachedZero && AuthService.isAuthenticated()) void get().loadUserSubscriptions(undefined, true);
+    },
+  };
+};

@@ -1,0 +1,78 @@
+// Money actions of the wallet: redeeming a code (balance top-up or plan activation), refilling
+// a quota window from the balance, and which wallet dialog the plans screen has open. Every
+// change of money is made by the service; the page shows what comes back.
+import { SubscriptionService, type QuotaType } from '@/api/subscription-service';
+import { tNow } from '@/i18n/use-i18n';
+import { showAlert } from '@/lib/alert';
+import { finiteNumber, formatUsd, roundTo } from '@/lib/money';
+import type { SliceCreator } from '../types';
+
+export type WalletDialog =
+  | { kind: 'redeem' }
+  | { kind: 'renew'; planId: string }
+  | { kind: 'quota-reset'; planId: string; quotaType: QuotaType };
+
+export interface ActionResult {
+  success: boolean;
+  message: string;
+}
+
+export interface WalletSlice {
+  walletDialog: WalletDialog | null;
+  openWalletDialog: (dialog: WalletDialog) => void;
+  closeWalletDialog: () => void;
+  rechargeCode: (code: string) => Promise<boolean>;
+  resetPlanQuota: (planId: string, quotaType: QuotaType, cost: number) => Promise<ActionResult>;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : '');
+
+export const createWalletSlice: SliceCreator<WalletSlice> = (set, get) => {
+  const setBalance = (balance: number) => set((s) => ({ user: { ...s.user, balance } }));
+
+  return {
+    walletDialog: null,
+    openWalletDialog: (dialog) => set({ walletDialog: dialog }),
+    closeWalletDialog: () => set({ walletDialog: null }),
+
+    rechargeCode: async (input) => {
+      const code = input.trim();
+      if (!code) {
+        showAlert(tNow('cockpit.alerts.enterCodePrompt'));
+        return false;
+      }
+      try {
+        const reply = await SubscriptionService.redeemCode(code);
+        if (reply.type === 'BALANCE') {
+          const face = finiteNumber(reply.face_value_usd) ?? 0;
+          const balance = finiteNumber(reply.new_balance) ?? roundTo(get().user.balance + face, 2);
+          setBalance(balance);
+          void get().fetchTransactions();
+          showAlert(reply.message || tNow('cockpit.alerts.redeemBalanceSuccess', { amount: formatUsd(face), balance: formatUsd(balance) }));
+          return true;
+        }
+        await get().loadUserSubscriptions();
+        void get().fetchTransactions();
+        showAlert(reply.message || tNow('cockpit.alerts.redeemPlanSuccess', { plan: reply.plan_name || 'VIP' }));
+        return true;
+      } catch (error) {
+        showAlert(messageOf(error) || tNow('cockpit.alerts.codeInvalid'));
+        return false;
+      }
+    },
+
+    resetPlanQuota: async (planId, quotaType, cost) => {
+      try {
+        const reply = await SubscriptionService.resetPlanQuota(planId, quotaType, cost);
+        const balance = finiteNumber(reply.balance) ?? finiteNumber(reply.new_balance);
+        if (balance !== undefined) setBalance(balance);
+        await get().loadUserSubscriptions();
+        void get().fetchTransactions();
+        return { success: true, message: reply.message || '5小时滑动配额已满血重置' };
+      } catch (error) {
+        console.warn('重置配额失败:', error);
+        return { success: false, message: messageOf(error) || '重置配额失败，请稍后重试' };
+      }
+    },
+  };
+};
