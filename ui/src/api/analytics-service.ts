@@ -2,6 +2,7 @@
 // to empty data when signed out or when the service fails, so the screen always has numbers.
 import { AuthService } from '@/api/auth-service';
 import { apiRequest, withQuery } from '@/lib/api-client';
+import { lenientNumber } from '@/lib/lenient-number';
 import { isPlainObject } from '@/lib/storage';
 
 export type AnalyticsRange = 'today' | '3d' | '7d' | '30d';
@@ -52,11 +53,7 @@ export interface UserRequests {
   total: number;
 }
 
-/** A number sent as a number or as numeric text; anything else is absent. */
-function numberOrNull(value: unknown): number | null {
-  const number = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
-  return Number.isFinite(number) ? number : null;
-}
+const numberOrNull = (value: unknown): number | null => lenientNumber(value) ?? null;
 
 const num = (value: unknown): number => numberOrNull(value) ?? 0;
 const text = (value: unknown, fallback: string): string => (typeof value === 'string' && value ? value : fallback);

@@ -66,6 +66,8 @@ test('browses the store tabs in Chinese and in English', async ({ app }) => {
 });
 
 test('buys a day plan with the wallet balance', async ({ app }) => {
+  // Sign-in, purchase, reloads and the 6-second return in one flow.
+  test.slow();
   const alerts = collectAlerts(app);
   await signIn(app);
   const before = await balanceOf(app);
@@ -76,10 +78,14 @@ test('buys a day plan with the wallet balance', async ({ app }) => {
   await app.getByTestId('pay-method-balance').click();
   await expect(app.getByTestId('checkout-balance')).toHaveText(`$${before.toFixed(2)}`);
 
-  const grant = app.waitForRequest((request) => request.url().endsWith('/api/v1/user/subscriptions') && request.method() === 'POST');
+  const grant = app.waitForResponse(
+    (response) => response.url().endsWith('/api/v1/user/subscriptions') && response.request().method() === 'POST',
+  );
   await app.getByTestId('checkout-pay').click();
   await expect(app.getByTestId('checkout-pay')).toHaveText('正在与安全网关握手结算...');
-  expect((await grant).postDataJSON()).toEqual({ plan_id: 'plan_day_pass' });
+  const granted = await grant;
+  expect(granted.request().postDataJSON()).toEqual({ plan_id: 'plan_day_pass' });
+  const subscriptionId = (await granted.json()).data.subscription.subscription_id as string;
   await expect(app.getByTestId('checkout-success')).toContainText('已成功为您激活【极速畅享日卡】');
   await expect(app.getByTestId('wallet-chip')).toContainText(`$${(before - 2).toFixed(2)}`);
   expect((await servicePlans(app)).filter((id) => id === 'plan_day_pass')).toHaveLength(
@@ -87,11 +93,13 @@ test('buys a day plan with the wallet balance', async ({ app }) => {
   );
   expect(alerts).toEqual([]);
 
-  // The success view goes back to the plans by itself.
+  // The success view goes back to the plans by itself, where the new plan is listed.
   await expect(app.getByTestId('main-area')).toHaveAttribute('data-tab', 'plans', { timeout: 8_000 });
+  await expect(app.getByTestId(`plan-chip-${subscriptionId}`)).toBeVisible();
 });
 
 test('tops up with a code at checkout, then a refused grant changes nothing', async ({ app }) => {
+  test.slow();
   const alerts = collectAlerts(app);
   await registerFreshAccount(app);
   await app.getByTestId('tab-shop').click();

@@ -54,7 +54,7 @@ export function TrendCurve({ geometry }: { geometry: CurveGeometry }) {
         </text>
       ))}
       {peak ? (
-        <g data-testid="curve-peak">
+        <g pointerEvents="none" data-testid="curve-peak" data-index={peakIndex}>
           <circle cx={peak.x} cy={peak.y} r={8} fill="hsl(var(--primary))" opacity={0.18} />
           <circle cx={peak.x} cy={peak.y} r={4} fill="hsl(var(--card))" stroke="hsl(var(--primary))" strokeWidth={2} />
         </g>
@@ -89,9 +89,9 @@ export function TrendCurve({ geometry }: { geometry: CurveGeometry }) {
         <rect
           key={x}
           x={x - column / 2}
-          y={VIEW.top}
+          y={0}
           width={column}
-          height={BASE_Y - VIEW.top}
+          height={VIEW.height}
           fill="transparent"
           onMouseEnter={() => setHovered(index)}
           data-testid={`curve-hit-${index}`}

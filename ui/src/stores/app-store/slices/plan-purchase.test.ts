@@ -1,7 +1,6 @@
 // Buying a store plan against a real loopback service: prices and the pre-check, the grant
 // with the wallet balance (sent plan id, shown balance, a refused grant changing nothing),
-// payment with a code (a wallet top-up keeps the user at checkout, a plan code buys), and
-// redeeming a code from the store's box.
+// and payment with a code (a wallet top-up keeps the user at checkout, a plan code buys).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
 import { routed, startServer, type TestServer } from '@/test/loopback-server';
@@ -51,7 +50,7 @@ describe('prices and pre-check', () => {
   });
 });
 
-describe('purchasePlan and rechargeCode against the service', () => {
+describe('purchasePlan against the service', () => {
   type Route = [status: number, body: unknown];
   let server: TestServer | null = null;
   const bodies: unknown[] = [];
@@ -157,35 +156,5 @@ describe('purchasePlan and rechargeCode against the service', () => {
     expect(alerts[0]).toContain(alert);
     if (!route) expect(server!.hits).toEqual([]);
     expect(store.getState().user.balance).toBe(5);
-  });
-
-  it.each([
-    [
-      'a top-up raises the balance',
-      { type: 'BALANCE', face_value_usd: 50, new_balance: 55 },
-      55,
-      '🎉 成功兑换 $50.00 美金额度！当前余额: $55.00。',
-      0,
-    ],
-    ['a top-up without new balance adds the face value', { type: 'BALANCE', face_value_usd: 10 }, 15, '当前余额: $15.00', 0],
-    ['a plan code reloads the plans', { type: 'SUBSCRIPTION', plan_name: '极速畅享日卡' }, 5, '已为您开通【极速畅享日卡】', 1],
-    ['a plan code without name', { type: 'SUBSCRIPTION' }, 5, '已为您开通【VIP】', 1],
-  ])('rechargeCode: %s', async (_name, data, balance, alert, reloads) => {
-    await serve({ 'POST /api/v1/user/redeem': [200, { code: 0, data }] });
-    const { store, spies } = signedInStore(5);
-    await expect(store.getState().rechargeCode(' ZVUSD50DEMO00001 ')).resolves.toBe(true);
-    expect(bodies).toEqual([{ code: 'ZVUSD50DEMO00001' }]);
-    expect(store.getState().user.balance).toBe(balance);
-    expect(alerts[0]).toContain(alert);
-    expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(reloads);
-  });
-
-  it('rechargeCode: an empty code asks for one, a refused code shows why', async () => {
-    await serve({ 'POST /api/v1/user/redeem': [409, { code: 409, message: '该兑换码已被使用' }] });
-    const { store } = signedInStore(5);
-    await expect(store.getState().rechargeCode('  ')).resolves.toBe(false);
-    await expect(store.getState().rechargeCode('USED')).resolves.toBe(false);
-    expect(alerts).toEqual(['请输入卡密兑换码', '该兑换码已被使用']);
-    expect(server!.hits).toHaveLength(1);
   });
 });

@@ -3,6 +3,7 @@
 import { SubscriptionService } from '@/api/subscription-service';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
+import { formatUsd, roundTo } from '@/lib/money';
 import type { SliceCreator } from '../types';
 import type { StorePlan } from './store-plan-catalogue';
 
@@ -31,8 +32,6 @@ export const checkoutPrice = (plan: StorePlan): number => priceNumber(plan.price
 export const grantPlanId = (plan: Pick<StorePlan, 'id' | 'periodType'>): string =>
   plan.id.includes('day') || plan.periodType === 'day' ? 'plan_day_pass' : 'plan_std_4h';
 
-export const toCents = (value: number): number => Math.round(value * 100) / 100;
-
 export type Precheck = { ok: true; plan: StorePlan; price: number; nextBalance: number } | { ok: false; message?: string };
 
 export function precheckPurchase(plans: StorePlan[], planId: string, method: PurchaseMethod, balance: number): Precheck {
@@ -42,10 +41,10 @@ export function precheckPurchase(plans: StorePlan[], planId: string, method: Pur
   if (method === 'balance' && balance < price) {
     return {
       ok: false,
-      message: `Insufficient balance (current: $${balance.toFixed(2)}, required: $${price.toFixed(2)}). Please recharge first.`,
+      message: `Insufficient balance (current: $${formatUsd(balance)}, required: $${formatUsd(price)}). Please recharge first.`,
     };
   }
-  return { ok: true, plan, price, nextBalance: method === 'balance' ? toCents(balance - price) : balance };
+  return { ok: true, plan, price, nextBalance: method === 'balance' ? roundTo(balance - price, 2) : balance };
 }
 
 const errorText = (error: unknown): string => (error instanceof Error && error.message ? error.message : '');
@@ -64,10 +63,10 @@ export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice> = (set, ge
       if (reply.type === 'BALANCE') {
         // A wallet top-up code: the plan is not bought yet, the user pays with the balance next.
         const faceValue = typeof reply.face_value_usd === 'number' ? reply.face_value_usd : 0;
-        const balance = typeof reply.new_balance === 'number' ? reply.new_balance : toCents(get().user.balance + faceValue);
+        const balance = typeof reply.new_balance === 'number' ? reply.new_balance : roundTo(get().user.balance + faceValue, 2);
         setBalance(balance);
         void get().fetchTransactions();
-        showAlert(tNow('cockpit.checkout.topUpCredited', { amount: faceValue.toFixed(2), balance: balance.toFixed(2) }));
+        showAlert(tNow('cockpit.checkout.topUpCredited', { amount: formatUsd(faceValue), balance: formatUsd(balance) }));
         return false;
       }
       await get().loadUserSubscriptions();

@@ -1,5 +1,6 @@
 // The plan store's list: the service's public plans mapped for display, and the built-in list
 // shown until that list arrives or when it is empty or unreachable.
+import { lenientNumber } from '@/lib/lenient-number';
 
 export type StoreTier = 'UNLIMITED' | 'PRO_5H';
 export type StorePeriod = 'day' | 'week' | 'month' | 'addon';
@@ -35,16 +36,10 @@ function nonEmptyText(value: unknown): string | undefined {
   return typeof value === 'string' && value ? value : undefined;
 }
 
-/** A number given as a number or as numeric text; anything else is absent. */
-function finiteNumber(value: unknown): number | undefined {
-  const number = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
-  return Number.isFinite(number) ? number : undefined;
-}
-
 function cycleOf(raw: Record<string, unknown>): string {
   const cycle = nonEmptyText(raw.billing_cycle);
   if (cycle) return cycle.toUpperCase();
-  const days = finiteNumber(raw.duration_days);
+  const days = lenientNumber(raw.duration_days);
   if (days === undefined) return 'MONTHLY';
   return days <= 1 ? 'DAILY' : days <= 7 ? 'WEEKLY' : 'MONTHLY';
 }
@@ -63,7 +58,7 @@ export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
   const tier: StoreTier = raw.plan_type === 'GEEK_4H' || raw.tier === 'UNLIMITED' ? 'UNLIMITED' : 'PRO_5H';
   const modelIds = textList(raw.allowed_model_ids);
   const models = modelIds ? modelIds.join(' / ') : 'GPT-6 / Claude 5 / DeepSeek';
-  const price = finiteNumber(raw.price) ?? 0;
+  const price = lenientNumber(raw.price) ?? 0;
   return {
     id: String(raw.id ?? ''),
     name,
