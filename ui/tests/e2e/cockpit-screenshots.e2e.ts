@@ -1,13 +1,7 @@
 // Screenshots of the plans screen with the card of each plan kind, the transactions and the
 // recharge screens, in both themes and in Chinese and English, for a person to look at.
 import { expect, signIn, test } from './support/fixtures';
-
-const CASES = [
-  { locale: 'zh-CN', theme: 'light' },
-  { locale: 'zh-CN', theme: 'dark' },
-  { locale: 'en-US', theme: 'light' },
-  { locale: 'en-US', theme: 'dark' },
-] as const;
+import { SCREENSHOT_CASES, screenshotDir } from './support/screenshots';
 
 const KINDS = [
   { kind: 'month', name: '双模月度尊享订阅' },
@@ -17,9 +11,7 @@ const KINDS = [
   { kind: 'expired', name: 'DeepSeek R1 / V3 满血推理月度包' },
 ] as const;
 
-const dir = () => process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots';
-
-for (const { locale, theme } of CASES) {
+for (const { locale, theme } of SCREENSHOT_CASES) {
   test(`plans and wallet screens ${locale} ${theme}`, async ({ app }) => {
     test.slow();
     await app.evaluate((code) => localStorage.setItem('velorium_locale', code), locale);
@@ -32,15 +24,15 @@ for (const { locale, theme } of CASES) {
       await expect(card.getByTestId('plan-name')).toHaveText(name);
       if (kind === 'month') await card.getByTestId('models-toggle').click();
       await app.evaluate(() => document.fonts.ready);
-      await app.screenshot({ path: `${dir()}/plans-${kind}-${locale}-${theme}.png` });
+      await app.screenshot({ path: `${screenshotDir()}/plans-${kind}-${locale}-${theme}.png` });
     }
     // Leave the first plan as the default, as the other flows expect of the demo account.
     await app.getByTestId('plan-chips').getByRole('button', { name: new RegExp(KINDS[0].name) }).click();
     await app.getByTestId('tab-transactions').click();
     await expect(app.getByTestId('transaction-row').first()).toBeVisible();
-    await app.screenshot({ path: `${dir()}/transactions-${locale}-${theme}.png` });
+    await app.screenshot({ path: `${screenshotDir()}/transactions-${locale}-${theme}.png` });
     await app.getByTestId('transactions-recharge').click();
     await expect(app.getByTestId('recharge-screen')).toBeVisible();
-    await app.screenshot({ path: `${dir()}/recharge-${locale}-${theme}.png` });
+    await app.screenshot({ path: `${screenshotDir()}/recharge-${locale}-${theme}.png` });
   });
 }

@@ -1,15 +1,9 @@
 // Screenshots of the main frame, signed in on the settings screen, in both themes and in
 // Chinese and English, for a person to look at.
 import { expect, signIn, test } from './support/fixtures';
+import { SCREENSHOT_CASES, screenshotDir } from './support/screenshots';
 
-const CASES = [
-  { locale: 'zh-CN', theme: 'light' },
-  { locale: 'zh-CN', theme: 'dark' },
-  { locale: 'en-US', theme: 'light' },
-  { locale: 'en-US', theme: 'dark' },
-] as const;
-
-for (const { locale, theme } of CASES) {
+for (const { locale, theme } of SCREENSHOT_CASES) {
   test(`main frame ${locale} ${theme}`, async ({ app }, info) => {
     await app.evaluate((code) => localStorage.setItem('velorium_locale', code), locale);
     await app.reload();
@@ -19,12 +13,12 @@ for (const { locale, theme } of CASES) {
     await expect(app.getByTestId('community-section')).toBeVisible();
     await app.evaluate(() => document.fonts.ready);
     await app.screenshot({ path: info.outputPath(`frame-${locale}-${theme}.png`) });
-    await app.screenshot({ path: `${process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots'}/frame-${locale}-${theme}.png` });
+    await app.screenshot({ path: `${screenshotDir()}/frame-${locale}-${theme}.png` });
   });
 }
 
 test('dialogs: sign-in, support and diagnostics', async ({ app }, info) => {
-  const dir = process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots';
+  const dir = screenshotDir();
   await app.getByTestId('open-auth').click();
   await app.getByTestId('auth-tab-register').click();
   await expect(app.getByTestId('auth-dialog')).toBeVisible();

@@ -1,17 +1,9 @@
 // Screenshots of the store, a checkout, its success view and analytics, in both themes and in
 // Chinese and English, for a person to look at.
 import { expect, signIn, test } from './support/fixtures';
+import { SCREENSHOT_CASES, screenshotDir } from './support/screenshots';
 
-const CASES = [
-  { locale: 'zh-CN', theme: 'light' },
-  { locale: 'zh-CN', theme: 'dark' },
-  { locale: 'en-US', theme: 'light' },
-  { locale: 'en-US', theme: 'dark' },
-] as const;
-
-const dir = () => process.env.ZARVO_SCREENSHOT_DIR ?? 'test-results/screenshots';
-
-for (const { locale, theme } of CASES) {
+for (const { locale, theme } of SCREENSHOT_CASES) {
   test(`store, checkout, success and analytics ${locale} ${theme}`, async ({ app }) => {
     // Four screens in one run on a shared machine take longer than a single check.
     test.setTimeout(90_000);
@@ -22,7 +14,7 @@ for (const { locale, theme } of CASES) {
     if (theme === 'dark') await app.getByTestId('theme-toggle').click();
     const shot = async (name: string) => {
       await app.evaluate(() => document.fonts.ready);
-      await app.screenshot({ path: `${dir()}/${name}-${locale}-${theme}.png` });
+      await app.screenshot({ path: `${screenshotDir()}/${name}-${locale}-${theme}.png` });
     };
 
     await app.getByTestId('tab-shop').click();
