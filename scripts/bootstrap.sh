@@ -37,7 +37,15 @@ for dir in ui devservice tests/compat; do
   if [[ -f "$stamp" ]] && cmp -s "$stamp" "$dir/package-lock.json"; then
     continue
   fi
-  echo "bootstrap: npm ci in $dir"
-  (cd "$dir" && npm ci --no-audit --no-fund)
+  if [[ "$dir" == tests/compat ]]; then
+    # The real clients list a native package per platform as optional; the registry need not
+    # hold the other platforms' ones, which `npm ci` counts as a lock out of step. `npm install`
+    # takes the same locked versions and skips what is missing.
+    echo "bootstrap: npm install (as locked) in $dir"
+    (cd "$dir" && npm install --no-save --no-audit --no-fund)
+  else
+    echo "bootstrap: npm ci in $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
   cp "$dir/package-lock.json" "$stamp"
 done
