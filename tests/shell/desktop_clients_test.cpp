@@ -95,6 +95,20 @@ protected:
         auto started = AppUnderTest::start(*session, {"--api-origin", origin});
         ASSERT_TRUE(started) << started.error() << "\n" << session->logs();
         app = std::move(*started);
+        ASSERT_NO_FATAL_FAILURE(put_start_up_notices_aside());
+    }
+
+    // The start-up notices (the built-in one, and the stand-in's after sign-in) pop up over the
+    // page until read; these flows are about the clients, so they start with both read.
+    void put_start_up_notices_aside() {
+        ASSERT_EQ(run(R"JS(
+            localStorage.setItem('velorium_local_notif_reads', JSON.stringify(['notif_welcome_2026', 'ntf_gateway_maintenance']));
+            window.__noticesAside = true;
+            setTimeout(() => location.reload(), 0);
+            return true;
+        )JS"), true);
+        ASSERT_TRUE(wait_until(
+            [&] { return run("return !window.__noticesAside && !!window.__appStore && document.readyState === 'complete';") == true; }, 30s));
     }
 
     // Places the fake client at `relative` under HOME; the picker will answer its path.
