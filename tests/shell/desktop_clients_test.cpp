@@ -340,7 +340,9 @@ TEST_F(DesktopClients, DISABLED_MeasuresLaunchPressToSuccessToast) {
     ASSERT_TRUE(wait_for_toast("✅"));
     std::vector<long> times;
     for (int round = 0; round < 10; ++round) {
-        if (round > 0) ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+        if (round > 0) {
+            ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+        }
         ASSERT_TRUE(wait_for("document.querySelector('[data-testid=launch-codex]') && !document.querySelector('[data-testid=launch-codex]').disabled"));
         ASSERT_TRUE(run("window.__appStore.getState().hideToast(); return true;").is_boolean());
         const auto pressed = Clock::now();
