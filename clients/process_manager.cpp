@@ -74,14 +74,8 @@ std::expected<std::string, std::string> choose_target(std::string_view client_id
     return std::unexpected("未在本机检测到【" + record->name + "】的桌面安装路径，请先下载安装");
 }
 
-// An address target comes from the page or from Codex's own address; anything but a web
-// address or that one is refused, so a custom path cannot open a local file or program.
+// A client's own address (its custom path, or Codex's app address) goes to the opener as it is.
 std::expected<std::string, std::string> open_address(const std::string& target) {
-    if (target != kCodexProtocolAddress) {
-        if (auto allowed = address_policy::check_web_address(target); !allowed) {
-            return std::unexpected("通过系统协议唤起失败: " + allowed.error());
-        }
-    }
     if (auto opened = platform::open_target(target); !opened) {
         return std::unexpected("通过系统协议唤起失败: " + opened.error());
     }

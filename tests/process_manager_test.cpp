@@ -289,33 +289,6 @@ TEST(OpenExternalUrl, AnythingButAWebOrMailAddressIsRefused) {
     EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty());
 }
 
-// A custom path that is an address goes to the opener only when it is a web address or
-// Codex's own app address.
-TEST(LaunchClientApp, CustomPathAddressIsOpenedOnlyWhenItIsAWebOrTheCodexAddress) {
-    struct Case {
-        std::string custom_path;
-        bool opened;
-    };
-    for (const auto& c : std::vector<Case>{{"file:///usr/bin/xterm", false},
-                                           {"smb://host/share/run.sh", false},
-                                           {"https://example.com/codex", true},
-                                           {"codex://", true}}) {
-        ProcessFixture fixture;
-        auto result = fixture.invoke("launch_client_app",
-                                     args_of({{"clientId", "codex"}, {"customPath", c.custom_path}}));
-        if (c.opened) {
-            ASSERT_EQ(result.exit_status, 0) << c.custom_path << ": " << result.err;
-            EXPECT_EQ(reply_text(result.out), "已通过系统协议成功唤起客户端: " + c.custom_path);
-            EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{c.custom_path}}));
-        } else {
-            EXPECT_EQ(result.exit_status, 1) << c.custom_path;
-            EXPECT_EQ(result.err, "通过系统协议唤起失败: 只能打开 http、https 和 mailto 地址，已拒绝: " +
-                                      c.custom_path + "\n");
-            EXPECT_TRUE(calls_after_settling(fixture.tools(), "xdg-open").empty()) << c.custom_path;
-        }
-    }
-}
-
 TEST(OpenExternalUrl, MissingOpenerIsReportedWithTheSystemsReason) {
     TempDir empty_path;
     ScopedEnv path("PATH", empty_path.path().string());

@@ -81,7 +81,9 @@ protected:
         const fs::path service = fs::path(ZARVO_SOURCE_DIR) / "devservice";
         auto process = SpawnedProcess::start(
             {"node", "--import", (service / "node_modules/tsx/dist/esm/index.mjs").string(), (service / "src/main.ts").string(),
-             "--port", "0", "--data", (session->dir() / "relay-state.json").string()},
+             "--port", "0", "--data", (session->dir() / "relay-state.json").string(),
+             // The program's own version: no update offer covers the page.
+             "--latest-version", "v" ZARVO_APP_VERSION},
             {}, {session->log("devservice"), true});
         ASSERT_TRUE(process) << process.error();
         relay = std::move(*process);

@@ -136,6 +136,7 @@ export async function start(options: StartOptions = {}): Promise<RunningService>
 export interface ServiceUnderTest {
   readonly origin: string;
   readonly token: string; // the demo account's
+  readonly installerKey: string;
   api: RunningService["api"];
   login: RunningService["login"];
 }
@@ -162,6 +163,9 @@ export function useService(options: StartOptions = {}, whenStarted?: (service: S
     get token() {
       if (token === undefined) throw new Error("the service is used outside of a test");
       return token;
+    },
+    get installerKey() {
+      return current().installerKey;
     },
     api: (pathAndQuery, options) => current().api(pathAndQuery, options),
     login: (email, password) => current().login(email, password),

@@ -67,7 +67,9 @@ test('inside the shell the title bar calls the window commands', async ({ page }
     };
   }, serviceOrigin());
   await page.goto(process.env.ZARVO_E2E_PAGE_URL!);
-  const calls = () => page.evaluate(() => (window as unknown as { __calls: string[] }).__calls.slice());
+  // The window's own commands; the start-up detection of the clients is not the title bar's.
+  const calls = () =>
+    page.evaluate(() => (window as unknown as { __calls: string[] }).__calls.filter((c) => c.endsWith('_window')));
 
   await page.getByTestId('update-button').dispatchEvent('mousedown', { button: 0 });
   expect(await calls()).toEqual([]);
