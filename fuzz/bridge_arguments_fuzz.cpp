@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         // Every declared value reads back through its accessor without throwing.
-        for (const auto& spec : row.args) {
-            switch (spec.kind) {
-                case app::ArgKind::RequiredText: (void)arguments->text(spec.key); break;
-                case app::ArgKind::OptionalText: (void)arguments->optional_text(spec.key); break;
-                case app::ArgKind::OptionalTextMap: (void)arguments->text_map(spec.key); break;
+        for (const auto& arg : row.args) {
+            switch (arg.kind) {
+                case app::ArgKind::RequiredText: (void)arguments->text(arg.key); break;
+                case app::ArgKind::OptionalText: (void)arguments->optional_text(arg.key); break;
+                case app::ArgKind::OptionalTextMap: (void)arguments->text_map(arg.key); break;
                 case app::ArgKind::OptionalRecordList:
                 case app::ArgKind::Record: break;  // typed per row; read by the row's operation
             }

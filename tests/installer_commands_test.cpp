@@ -236,17 +236,10 @@ TEST(SaveAndRunInstallerInProcess, FailedWriteKeepsTheEarlierImage) {
     const std::string earlier(6000, 'e');
     write_file(image, earlier);
 
-    struct sigaction ignore {}, previous_action {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous_action);
-    rlimit previous_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &previous_limit);
-    rlimit limit = previous_limit;
-    limit.rlim_cur = 8192;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto result = commands::save_and_run_installer("Codex.exe", base64(std::string(20000, 'n')));
-    ::setrlimit(RLIMIT_FSIZE, &previous_limit);
-    ::sigaction(SIGXFSZ, &previous_action, nullptr);
+    auto result = [&] {
+        process_tests::ScopedFileSizeLimit full_disk(8192);
+        return commands::save_and_run_installer("Codex.exe", base64(std::string(20000, 'n')));
+    }();
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "写入安装镜像失败: File too large");

@@ -201,18 +201,10 @@ TEST_F(InstallerDownload, FailedWriteEndsTheDownloadAndKeepsTheEarlierImage) {
     write_file(downloads() / "Zarvo.dmg", earlier);
     ASSERT_TRUE(download::append_chunk("dl-full", "Zarvo.dmg", base64(std::string(4000, 'a'))));
 
-    // A file size limit stands in for a full disk.
-    struct sigaction ignore {}, previous_action {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous_action);
-    rlimit previous_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &previous_limit);
-    rlimit limit = previous_limit;
-    limit.rlim_cur = 8192;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto refused = download::append_chunk("dl-full", "Zarvo.dmg", base64(std::string(8000, 'b')));
-    ::setrlimit(RLIMIT_FSIZE, &previous_limit);
-    ::sigaction(SIGXFSZ, &previous_action, nullptr);
+    auto refused = [&] {
+        process_tests::ScopedFileSizeLimit full_disk(8192);
+        return download::append_chunk("dl-full", "Zarvo.dmg", base64(std::string(8000, 'b')));
+    }();
 
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "写入安装镜像失败: File too large");

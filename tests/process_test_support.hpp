@@ -5,8 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -93,5 +95,30 @@ inline void write_sized_file(const fs::path& path, std::uintmax_t size) {
     testing_support::write_file(path, "");
     fs::resize_file(path, size);
 }
+
+// A file size limit for the current scope, standing in for a full disk: writes past it fail
+// with EFBIG instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previous_action_);
+        ::getrlimit(RLIMIT_FSIZE, &previous_limit_);
+        rlimit limit = previous_limit_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_limit_);
+        ::sigaction(SIGXFSZ, &previous_action_, nullptr);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    struct sigaction previous_action_ {};
+    rlimit previous_limit_{};
+};
 
 }  // namespace process_tests
