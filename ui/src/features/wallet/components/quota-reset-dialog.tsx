@@ -12,6 +12,7 @@ import { formatUsd } from '@/lib/money';
 import { quoteRefill } from '@/lib/quota-math';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
+import { DialogHeading } from './dialog-heading';
 
 export const RESET_CLOSE_DELAY_MS = 900;
 
@@ -70,12 +71,7 @@ export function QuotaResetDialog({ planId, quotaType, onClose }: { planId: strin
   return (
     <Dialog open onClose={onClose} testId="quota-reset-dialog" closeLabel={t('common.close')}>
       <div className="space-y-4 p-6">
-        <div className="flex items-center gap-3 pr-8">
-          <span className="flex h-10 w-10 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-            <Zap className="h-5 w-5" />
-          </span>
-          <h2 className="text-lg font-semibold">{t('cockpit.resetQuota.title', { label })}</h2>
-        </div>
+        <DialogHeading icon={Zap} title={t('cockpit.resetQuota.title', { label })} />
         <p className="text-sm text-muted-foreground">{t('cockpit.resetQuota.subtitle', { planName: plan?.planName ?? '', label })}</p>
         <dl className="space-y-2 rounded-lg border bg-muted/40 p-4 text-sm">
           {rows.map(([key, value, testId]) => (

@@ -8,6 +8,7 @@ import { Input } from '@/components/ui/input';
 import { useI18n } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { useAppStore } from '@/stores/app-store';
+import { DialogHeading } from './dialog-heading';
 
 export const REDEEM_CLOSE_DELAY_MS = 1_200;
 
@@ -46,15 +47,7 @@ export function RedeemDialog({ onClose }: { onClose: () => void }) {
           void submit();
         }}
       >
-        <div className="flex items-center gap-3 pr-8">
-          <span className="flex h-10 w-10 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-            <Gift className="h-5 w-5" />
-          </span>
-          <div>
-            <h2 className="text-lg font-semibold">{t('cockpit.redeem.title')}</h2>
-            <p className="text-sm text-muted-foreground">{t('cockpit.redeem.subtitle')}</p>
-          </div>
-        </div>
+        <DialogHeading icon={Gift} title={t('cockpit.redeem.title')} subtitle={t('cockpit.redeem.subtitle')} />
         {done && (
           <p className="rounded-md bg-success/12 p-3 text-sm text-success" data-testid="redeem-success">
             {t('cockpit.redeem.successTitle')}

@@ -9,6 +9,7 @@ import { Input } from '@/components/ui/input';
 import { useI18n } from '@/i18n/use-i18n';
 import { finiteNumber } from '@/lib/money';
 import { useAppStore } from '@/stores/app-store';
+import { DialogHeading } from './dialog-heading';
 
 const two = (n: number) => String(n).padStart(2, '0');
 
@@ -53,15 +54,7 @@ export function RenewDialog({ planId, onClose }: { planId: string; onClose: () =
           void submit();
         }}
       >
-        <div className="flex items-center gap-3 pr-8">
-          <span className="flex h-10 w-10 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-            <CalendarPlus className="h-5 w-5" />
-          </span>
-          <div>
-            <h2 className="text-lg font-semibold">套餐原地续费</h2>
-            <p className="text-sm text-muted-foreground">原专属 API Key 终身保持不变，客户端无需重配</p>
-          </div>
-        </div>
+        <DialogHeading icon={CalendarPlus} title="套餐原地续费" subtitle="原专属 API Key 终身保持不变，客户端无需重配" />
         <div className="space-y-1 rounded-lg border bg-muted/40 p-3 text-sm">
           <p className="flex items-center justify-between gap-2">
             <span className="font-medium">{plan?.planName ?? planId}</span>
