@@ -6,6 +6,7 @@
 # test case beside the code it breaks.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+#   FUZZ_RUNS=10000000 bash scripts/fuzz.sh 1800 TARGET   ends at that many executions too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   echo "== $target: ${seconds}s"
   # Keep only the summary lines: the final stats and any crash report.
-  if ! "build-fuzz/fuzz/$target" "$corpus" "fuzz/corpus/$target" -max_total_time="$seconds" \
+  if ! "build-fuzz/fuzz/$target" "$corpus" "fuzz/corpus/$target" -max_total_time="$seconds" -runs="${FUZZ_RUNS:--1}" \
       -artifact_prefix="$artifacts/" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 2>"build-fuzz/$target.log"; then
     status=1
     echo "!! $target found a failing input; see build-fuzz/$target.log and $artifacts/"
