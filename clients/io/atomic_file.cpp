@@ -1,9 +1,10 @@
-// Atomic file replacement on POSIX: O_EXCL temporary beside the target, fsync, rename,
-// then a best-effort fsync of the folder so the rename itself survives a power cut.
+// Atomic file replacement on POSIX: a TemporaryFile beside the target (exclusive, flushed,
+// renamed, the folder synced), with the replaced file's ownership and bits kept.
 #include "clients/io/atomic_file.hpp"
 
+#include "clients/io/temporary_file.hpp"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace clients::atomic_file {
@@ -22,59 +22,17 @@ namespace {
 
 // Linux follows at most 40 links in one lookup; we allow the same.
 constexpr int kMaxLinkHops = 40;
-// Keeps ".{name}.tmp-XXXXXXXX" within the 255-byte limit of a file name.
-constexpr size_t kMaxNameStemBytes = 200;
 // A temporary of ours this old belongs to a run that was killed: no live write takes
 // anywhere near this long between creating its temporary and renaming it.
 constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 std::string errno_text(int error) { return std::system_category().message(error); }
 
-// Closes the descriptor and removes the temporary file unless the rename happened.
-class TemporaryFile {
-public:
-    TemporaryFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    TemporaryFile(TemporaryFile&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), renamed_(std::exchange(other.renamed_, true)) {}
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!renamed_) ::unlink(path_.c_str());
-    }
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-    // close() reports late write errors (for example on network file systems).
-    [[nodiscard]] int close_checked() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-    void mark_renamed() { renamed_ = true; }
-
-private:
-    int fd_;
-    fs::path path_;
-    bool renamed_ = false;
-};
-
-std::string random_suffix() {
-    static std::atomic<unsigned long long> counter{0};
-    auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long long value = seed ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-                               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        out += kAlphabet[value % 36];
-        value /= 36;
-    }
-    return out;
-}
+// Temporaries of a replaced file are named ".{name}.tmp-XXXXXXXX".
+constexpr std::string_view kTemporaryTag = "tmp";
 
 std::string temporary_prefix(const fs::path& final_target) {
-    return "." + final_target.filename().native().substr(0, kMaxNameStemBytes) + ".tmp-";
+    return TemporaryFile::name_prefix(final_target.filename().native(), kTemporaryTag);
 }
 
 // Our temporaries end in 8 characters of [a-z0-9] (ours) or 6 letters and digits (the
@@ -107,37 +65,6 @@ void remove_stale_temporaries(const fs::path& final_target) {
     ::closedir(directory);
 }
 
-std::expected<TemporaryFile, std::string> create_temporary_beside(const fs::path& final_target, mode_t create_mode) {
-    fs::path folder = final_target.parent_path();
-    const std::string prefix = temporary_prefix(final_target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / (prefix + random_suffix());
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
-        if (fd >= 0) return TemporaryFile(fd, std::move(candidate));
-        if (errno != EEXIST) return std::unexpected(errno_text(errno));
-    }
-    return std::unexpected(errno_text(EEXIST));
-}
-
-std::expected<void, std::string> write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno_text(errno));
-        }
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-}
-
-void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // How the new file's permission bits are chosen.
 struct ModeRule {
     NewFileAccess access_if_new = NewFileAccess::Shared;
@@ -162,7 +89,8 @@ std::expected<void, std::string> replace_with(const fs::path& target, std::strin
     // be, not even for a moment; for a kept or exact mode, fchmod sets them below.
     const mode_t create_mode = rule.exact || exists || rule.access_if_new == NewFileAccess::OwnerOnly ? 0600 : 0666;
     remove_stale_temporaries(*final_target);
-    auto temporary = create_temporary_beside(*final_target, create_mode);
+    const fs::path folder = final_target->parent_path();
+    auto temporary = TemporaryFile::create(folder, final_target->filename().native(), kTemporaryTag, create_mode);
     if (!temporary) return std::unexpected(temporary.error());
 
     if (exists && !rule.exact && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
@@ -173,13 +101,8 @@ std::expected<void, std::string> replace_with(const fs::path& target, std::strin
     if (!bits && exists) bits = existing.st_mode & 07777;
     if (bits && ::fchmod(temporary->fd(), *bits) != 0) return std::unexpected(errno_text(errno));
 
-    if (auto written = write_all(temporary->fd(), content); !written) return written;
-    if (::fsync(temporary->fd()) != 0) return std::unexpected(errno_text(errno));
-    if (temporary->close_checked() != 0) return std::unexpected(errno_text(errno));
-    if (::rename(temporary->path().c_str(), final_target->c_str()) != 0) return std::unexpected(errno_text(errno));
-    temporary->mark_renamed();
-    sync_folder(final_target->parent_path().empty() ? fs::path(".") : final_target->parent_path());
-    return {};
+    if (auto written = temporary->append(content); !written) return written;
+    return temporary->commit_as(*final_target);
 }
 
 std::expected<std::string, std::string> read_descriptor(int fd) {

@@ -1,6 +1,7 @@
-// A file written piece by piece under a temporary name in its final folder and renamed into
-// place when complete: created exclusively (no one else's file is ever reused), removed
-// again unless it was renamed. For content too large to hold in memory at once.
+// A file written under a temporary name in its final folder and renamed into place when
+// complete: created exclusively (no one else's file is ever reused), flushed before the
+// rename, removed again unless it was renamed. The one helper behind atomic replacement of
+// a whole file and behind content written piece by piece (a download too large for memory).
 #pragma once
 
 #include <cstdint>

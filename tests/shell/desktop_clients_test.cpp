@@ -1,6 +1,7 @@
 // The client centre through the real program, as a user drives it: sign in against the local
 // relay stand-in, bind a fake Codex with the file picker, configure and start it in one
-// click, switch its 1M context, follow the background sync, and see failures reported. The
+// click, switch its 1M context, repair its session visibility, inject and restore the image
+// skill from the image-plan dialog, follow the background sync, and see failures reported. The
 // desktop has recording fakes of pkill, pgrep, ps, zenity, gio and xdg-open first on PATH
 // (never the real pkill: its patterns would match unrelated processes).
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include "clients/io/sqlite_db.hpp"
 #include "desktop_app_test.hpp"
 #include "spawned_process.hpp"
+#include "stand_in_service.hpp"
 
 namespace {
 
@@ -53,6 +56,34 @@ root="$(cat "$(dirname "$0")/root.txt")"
 date +%s%N >> "$root/client-started.txt"
 )SH";
 
+// Codex's state database as the test makes it: a `threads` table holding these providers.
+using Providers = std::vector<std::optional<std::string>>;
+
+void make_state_database(const fs::path& path, const Providers& providers) {
+    auto db = clients::sqlite::Database::open(path, clients::sqlite::Database::OpenMode::ReadWriteCreate, 0ms);
+    ASSERT_TRUE(db) << db.error();
+    ASSERT_TRUE(db->execute("CREATE TABLE threads (id INTEGER PRIMARY KEY, title TEXT, model_provider TEXT)"));
+    for (const auto& provider : providers) {
+        auto insert = db->prepare("INSERT INTO threads (title, model_provider) VALUES ('a thread', ?1)");
+        ASSERT_TRUE(insert) << insert.error();
+        ASSERT_TRUE(provider ? insert->bind(1, *provider) : insert->bind_null(1));
+        ASSERT_TRUE(insert->step());
+    }
+}
+
+Providers thread_providers(const fs::path& path) {
+    Providers providers;
+    auto db = clients::sqlite::Database::open(path, clients::sqlite::Database::OpenMode::ReadWrite, 0ms);
+    if (!db) return {std::string("cannot open: " + db.error())};
+    auto select = db->prepare("SELECT model_provider FROM threads ORDER BY id");
+    if (!select) return {std::string("cannot read: " + select.error())};
+    while (auto row = select->step()) {
+        if (!*row) break;
+        providers.push_back(select->column_text(0));
+    }
+    return providers;
+}
+
 class DesktopClients : public DesktopAppTest {
 protected:
     void SetUp() override {
@@ -64,11 +95,13 @@ protected:
         install_fake("ps", kFakePs);
         install_fake("zenity", kFakeZenity);
         install_fake("gio", "exit 0\n");
-        ASSERT_NO_FATAL_FAILURE(start_relay());
+        auto relay = StandInService::start(StandInService::without_update_offer(), session->log("devservice"));
+        ASSERT_TRUE(relay) << relay.error();
+        service = std::move(*relay);
     }
     void TearDown() override {
         DesktopAppTest::TearDown();
-        relay.stop();
+        service.reset();
     }
 
     void install_fake(const std::string& name, const std::string& body) {
@@ -77,38 +110,24 @@ protected:
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
     }
 
-    void start_relay() {
-        const fs::path service = fs::path(ZARVO_SOURCE_DIR) / "devservice";
-        auto process = SpawnedProcess::start(
-            {"node", "--import", (service / "node_modules/tsx/dist/esm/index.mjs").string(), (service / "src/main.ts").string(),
-             "--port", "0", "--data", (session->dir() / "relay-state.json").string(),
-             // The program's own version: no update offer covers the page.
-             "--latest-version", "v" ZARVO_APP_VERSION},
-            {}, {session->log("devservice"), true});
-        ASSERT_TRUE(process) << process.error();
-        relay = std::move(*process);
-        auto line = relay.read_line(60s);
-        const std::string prefix = "devservice listening on ";
-        ASSERT_TRUE(line && line->starts_with(prefix)) << session->logs();
-        origin = line->substr(prefix.size());
-    }
+    [[nodiscard]] const std::string& origin() const { return service->origin(); }
 
     void open_app() {
-        auto started = AppUnderTest::start(*session, {"--api-origin", origin});
+        auto started = AppUnderTest::start(*session, {"--api-origin", origin()});
         ASSERT_TRUE(started) << started.error() << "\n" << session->logs();
         app = std::move(*started);
         ASSERT_NO_FATAL_FAILURE(put_start_up_notices_aside());
     }
 
-    // The start-up notices (the built-in one, and the stand-in's after sign-in) pop up over the
-    // page until read; these flows are about the clients, so they start with both read.
+    // The start-up notices pop up over the page until read; these flows are about the
+    // clients, so they start with them read.
     void put_start_up_notices_aside() {
         ASSERT_EQ(run(R"JS(
-            localStorage.setItem('velorium_local_notif_reads', JSON.stringify(['notif_welcome_2026', 'ntf_gateway_maintenance']));
+            localStorage.setItem('velorium_local_notif_reads', JSON.stringify(arguments[0]));
             window.__noticesAside = true;
             setTimeout(() => location.reload(), 0);
             return true;
-        )JS"), true);
+        )JS", Json::array({StandInService::popup_notice_ids()})), true);
         ASSERT_TRUE(wait_until(
             [&] { return run("return !window.__noticesAside && !!window.__appStore && document.readyState === 'complete';") == true; }, 30s));
     }
@@ -184,6 +203,19 @@ protected:
         return wait_for("[...document.querySelectorAll('[data-testid=toast-title]')].some((t) => t.textContent === arguments[0])",
                         Json::array({title}), 30s);
     }
+    void hide_toast() { ASSERT_TRUE(run("window.__appStore.getState().hideToast(); return true;").is_boolean()); }
+    // Escape closes every open dialog, as a user would dismiss them.
+    void dismiss_dialogs() {
+        ASSERT_TRUE(run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;").is_boolean());
+        ASSERT_TRUE(wait_for("!document.querySelector('[role=dialog]')"));
+    }
+    // Shows the card of the plan `plan_id` when the plans screen offers a choice of plans.
+    void show_plan_card(const std::string& plan_id) {
+        if (run("return !!document.querySelector('[data-testid=plan-chips]');") == true) {
+            ASSERT_NO_FATAL_FAILURE(click_test_id("plan-chip-" + plan_id));
+        }
+        ASSERT_TRUE(wait_for("document.querySelector('[data-testid=plan-card]').dataset.planId === arguments[0]", Json::array({plan_id})));
+    }
     [[nodiscard]] std::vector<std::string> tool_calls(const std::string& tool) const {
         std::vector<std::string> lines;
         std::ifstream in(session->dir() / "tools.log");
@@ -202,16 +234,26 @@ protected:
         const fs::path path = session->home() / relative;
         return fs::exists(path) ? testing_support::read_file(path) : std::string();
     }
+    // Runs one native command through the page's bridge and answers how long the page waited
+    // for its reply, in milliseconds.
+    [[nodiscard]] double timed_invoke(const std::string& command, const Json& args) {
+        auto waited = app->page().execute_async(R"JS(
+            const [command, args, done] = arguments;
+            const started = performance.now();
+            window.__ZARVO_BRIDGE__.invoke(command, args).then(() => done(performance.now() - started), (error) => done(String(error)));
+        )JS", Json::array({command, args}));
+        EXPECT_TRUE(waited && waited->is_number()) << command << ": " << (waited ? waited->dump() : waited.error());
+        return waited && waited->is_number() ? waited->get<double>() : 0.0;
+    }
     [[nodiscard]] std::string plan_key() {
         return run("const s = window.__appStore.getState(); const p = s.plans.find((x) => x.id === s.selectedPlanForLaunch) || s.plans[0]; return p.apiKey;")
             .get<std::string>();
     }
 
-    SpawnedProcess relay;
-    std::string origin;
+    std::unique_ptr<StandInService> service;
 };
 
-TEST_F(DesktopClients, BindsConfiguresAndStartsCodexInOneClick) {
+TEST_F(DesktopClients, BindsConfiguresStartsAndTunesCodexAndSwitchesTheImageSkill) {
     const fs::path client = install_fake_client(fs::path("Apps") / "Cödex 'beta' app" / "codex");
     ASSERT_NO_FATAL_FAILURE(open_app());
     ASSERT_NO_FATAL_FAILURE(sign_in());
@@ -245,7 +287,7 @@ TEST_F(DesktopClients, BindsConfiguresAndStartsCodexInOneClick) {
     EXPECT_NE(toast().find("【Codex Desktop】已成功拉起"), std::string::npos);
 
     const std::string config = home_file(".codex/config.toml");
-    EXPECT_NE(config.find(origin + "/v1"), std::string::npos) << config;
+    EXPECT_NE(config.find(origin() + "/v1"), std::string::npos) << config;
     EXPECT_NE(config.find("zarvo_ai"), std::string::npos) << config;
     EXPECT_NE(home_file(".codex/auth.json").find(key), std::string::npos);
     EXPECT_TRUE(wait_until([&] { return client_starts() == 1; }, 10s));
@@ -268,6 +310,85 @@ TEST_F(DesktopClients, BindsConfiguresAndStartsCodexInOneClick) {
     ASSERT_NO_FATAL_FAILURE(click_button("还原默认", "[data-testid=codex-preview]"));
     EXPECT_TRUE(wait_until([&] { return !home_file(".codex/config.toml").contains("model_context_window"); }, 10s));
     EXPECT_FALSE(home_file(".codex/config.toml").contains("model_auto_compact_token_limit"));
+
+    // "修复可见性": the threads and session files kept under another provider become ours.
+    // Only a session file's first line changes, the rest stays byte for byte; the database
+    // is copied before it changes. Codex files its sessions in dated folders: those count too.
+    const fs::path codex_dir = session->home() / ".codex";
+    ASSERT_NO_FATAL_FAILURE(make_state_database(codex_dir / "state_5.sqlite", {"openai", std::nullopt, "zarvo_ai"}));
+    const std::string rest = "{\"type\":\"response_item\",\"text\":\"你好, café\"}\r\n{\"type\":\"event\"}";
+    struct SessionFile {
+        fs::path path;
+        std::string first_line;
+        std::string first_line_after;
+    };
+    const std::string meta_openai = R"({"payload":{"id":"s1","model_provider":"openai"},"type":"session_meta"})";
+    const std::string meta_ours = R"({"payload":{"id":"s1","model_provider":"zarvo_ai"},"type":"session_meta"})";
+    const std::vector<SessionFile> sessions{
+        {"sessions/rollout-old.jsonl", meta_openai, meta_ours},
+        {"sessions/rollout-ours.jsonl", meta_ours, meta_ours},
+        {"sessions/2026/05/15/rollout-dated.jsonl", meta_openai, meta_ours},
+    };
+    for (const auto& file : sessions) testing_support::write_file(codex_dir / file.path, file.first_line + "\n" + rest);
+    ASSERT_NO_FATAL_FAILURE(hide_toast());
+    ASSERT_NO_FATAL_FAILURE(click_button("修复可见性", "[data-testid=codex-preview]"));
+    ASSERT_TRUE(wait_for_toast("🛠️")) << toast();
+    const std::string counts = "已更新 2 条 state DB 线程记录，2 个历史会话已对齐！";
+    EXPECT_EQ(run("return document.querySelector('[data-testid=repair-result]').textContent;"), counts);
+    EXPECT_NE(toast().find("会话可见性修复成功！" + counts), std::string::npos) << toast();
+    EXPECT_EQ(thread_providers(codex_dir / "state_5.sqlite"), (Providers{"zarvo_ai", "zarvo_ai", "zarvo_ai"}));
+    EXPECT_EQ(thread_providers(codex_dir / "state_5.sqlite.bak"), (Providers{"openai", std::nullopt, "zarvo_ai"}));
+    for (const auto& file : sessions) {
+        EXPECT_EQ(home_file(fs::path(".codex") / file.path), file.first_line_after + "\n" + rest) << file.path;
+    }
+    ASSERT_NO_FATAL_FAILURE(dismiss_dialogs());
+
+    // The image-plan dialog: the skill goes into Codex and OpenCode where they look for
+    // skills, then comes out again.
+    const std::string image_plan = run("return window.__appStore.getState().plans.find((p) => p.modality === 'image').id;").get<std::string>();
+    const std::string image_key =
+        run("return window.__appStore.getState().plans.find((p) => p.id === arguments[0]).apiKey;", Json::array({image_plan})).get<std::string>();
+    ASSERT_NO_FATAL_FAILURE(show_plan_card(image_plan));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-image"));
+    struct SkillTarget {
+        std::string client;
+        std::string name;
+        std::vector<fs::path> folders;
+    };
+    const std::vector<SkillTarget> targets{
+        {"codex", "Codex Desktop", {".codex/skills/ai-image-generator"}},
+        {"opencode", "OpenCode Desktop", {".opencode/skills/ai-image-generator", ".config/opencode/skills/ai-image-generator"}},
+    };
+    const auto ready = [&](const std::string& client_id) {
+        return run("const row = document.querySelector(arguments[0]); return row ? row.dataset.ready : null;",
+                   Json::array({"[data-testid=skill-row-" + client_id + "]"}));
+    };
+    for (const auto& target : targets) {
+        ASSERT_TRUE(wait_until([&] { return ready(target.client) == "false"; }, 20s)) << target.client;
+        ASSERT_NO_FATAL_FAILURE(hide_toast());
+        ASSERT_NO_FATAL_FAILURE(click_test_id("skill-inject-" + target.client));
+        ASSERT_TRUE(wait_for_toast("⚡")) << toast();
+        EXPECT_NE(toast().find("已成功为【" + target.name + "】注入生图技能与配置！"), std::string::npos) << toast();
+        EXPECT_TRUE(wait_until([&] { return ready(target.client) == "true"; }, 10s)) << target.client;
+        for (const auto& folder : target.folders) {
+            EXPECT_TRUE(fs::is_regular_file(session->home() / folder / "SKILL.md")) << folder;
+            EXPECT_TRUE(fs::is_regular_file(session->home() / folder / "scripts" / "generate.py")) << folder;
+        }
+    }
+    const std::string mounted = home_file(".codex/config.toml");
+    EXPECT_TRUE(mounted.contains("[[skills.config]]")) << mounted;
+    EXPECT_TRUE(mounted.contains((session->home() / ".codex/skills/ai-image-generator/SKILL.md").string())) << mounted;
+    EXPECT_TRUE(mounted.contains("OPENAI_IMAGE_API_KEY = \"" + image_key + "\"")) << mounted;
+
+    for (const auto& target : targets) {
+        ASSERT_NO_FATAL_FAILURE(hide_toast());
+        ASSERT_NO_FATAL_FAILURE(click_button("恢复配置", "[data-testid=skill-row-" + target.client + "]"));
+        ASSERT_TRUE(wait_for_toast("🔄")) << toast();
+        EXPECT_NE(toast().find("已为【" + target.name + "】移除生图技能并恢复配置！"), std::string::npos) << toast();
+        EXPECT_TRUE(wait_until([&] { return ready(target.client) == "false"; }, 10s)) << target.client;
+        for (const auto& folder : target.folders) EXPECT_FALSE(fs::exists(session->home() / folder)) << folder;
+    }
+    EXPECT_FALSE(home_file(".codex/config.toml").contains("ai-image-generator")) << home_file(".codex/config.toml");
 }
 
 TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
@@ -287,9 +408,7 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
 
     // A key reset in the cockpit: the next subscription load writes the new key into the clients.
     const std::string plan_id = run("return window.__appStore.getState().defaultPlanId;").get<std::string>();
-    if (run("return !!document.querySelector('[data-testid=plan-chips]');") == true) {
-        ASSERT_NO_FATAL_FAILURE(click_test_id("plan-chip-" + plan_id));
-    }
+    ASSERT_NO_FATAL_FAILURE(show_plan_card(plan_id));
     const std::string old_key =
         run("return window.__appStore.getState().plans.find((p) => p.id === arguments[0]).apiKey;", Json::array({plan_id})).get<std::string>();
     ASSERT_NE(home_file(".codex/auth.json").find(old_key), std::string::npos);
@@ -331,30 +450,65 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
 namespace {
 
 // Measurement, not a check: run with --gtest_also_run_disabled_tests. Prints the time from
-// pressing "⚡ 一键免登启动" to the success toast for ten launches and their median.
+// pressing "⚡ 一键免登启动" to the success toast for ten launches and their median, then where
+// that time goes: each native step of the launch run ten times through the page's bridge
+// (detection runs when the launch dialog opens; the flow itself stops, injects, repairs and
+// launches), with its median.
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 TEST_F(DesktopClients, DISABLED_MeasuresLaunchPressToSuccessToast) {
-    install_fake_client(fs::path("Apps") / "codex");
+    const fs::path client = install_fake_client(fs::path("Apps") / "codex");
     ASSERT_NO_FATAL_FAILURE(open_app());
     ASSERT_NO_FATAL_FAILURE(sign_in());
     ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
     ASSERT_TRUE(wait_for("document.querySelector('[data-testid=client-row-codex]').dataset.installed !== 'pending'"));
     ASSERT_NO_FATAL_FAILURE(click_picker("codex"));
     ASSERT_TRUE(wait_for_toast("✅"));
-    std::vector<long> times;
+    std::vector<double> times;
     for (int round = 0; round < 10; ++round) {
         if (round > 0) {
             ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
         }
         ASSERT_TRUE(wait_for("document.querySelector('[data-testid=launch-codex]') && !document.querySelector('[data-testid=launch-codex]').disabled"));
-        ASSERT_TRUE(run("window.__appStore.getState().hideToast(); return true;").is_boolean());
+        ASSERT_NO_FATAL_FAILURE(hide_toast());
         const auto pressed = Clock::now();
         ASSERT_NO_FATAL_FAILURE(click_test_id("launch-codex"));
         ASSERT_TRUE(wait_for_toast("⚡ 极速启动成功"));
-        times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count());
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
         std::cout << "launch " << round + 1 << ": " << times.back() << " ms\n";
     }
-    std::ranges::sort(times);
-    std::cout << "median of 10: " << (times[4] + times[5]) / 2 << " ms\n";
+    const double press_to_toast = median(times);
+    std::cout << "median of 10, press to success toast: " << press_to_toast << " ms\n";
+
+    const Json models = run(R"JS(
+        const s = window.__appStore.getState();
+        const plan = s.plans.find((p) => p.id === s.selectedPlanForLaunch) || s.plans[0];
+        return plan.supportedModels.map((m) => ({ id: m.id, name: m.name }));
+    )JS");
+    const std::vector<std::pair<std::string, Json>> steps{
+        {"detect_installed_clients", {{"customPaths", {{"codex", client.string()}}}}},
+        {"kill_client_process", {{"clientId", "codex"}}},
+        {"inject_client_configuration",
+         {{"clientId", "codex"}, {"gatewayUrl", origin() + "/v1"}, {"apiKey", plan_key()}, {"models", models},
+          {"brandId", "zarvo-ai"}, {"brandName", "Zarvo AI"}}},
+        {"repair_codex_session_visibility", {{"brandId", "zarvo-ai"}}},
+        {"launch_client_app", {{"clientId", "codex"}, {"customPath", client.string()}}},
+    };
+    double flow_steps = 0;
+    for (const auto& [command, args] : steps) {
+        std::vector<double> waits;
+        for (int round = 0; round < 10; ++round) waits.push_back(timed_invoke(command, args));
+        const double step = median(waits);
+        if (command != "detect_installed_clients") flow_steps += step;
+        std::cout << command << ": median " << step << " ms (min " << std::ranges::min(waits) << ", max "
+                  << std::ranges::max(waits) << ")\n";
+    }
+    std::cout << "the flow's four native steps: " << flow_steps << " ms; the page, its toasts and the clicks: "
+              << press_to_toast - flow_steps << " ms\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,18 @@ namespace shell_testing {
 
 class StandInService {
 public:
-    // `args` are the service's own flags (e.g. "--installer-variant", "tampered").
+    // `args` are the service's own flags (e.g. "--installer-variant", "tampered"); the
+    // service's error output goes to `log` when given.
     [[nodiscard]] static std::expected<std::unique_ptr<StandInService>, std::string> start(
-        const std::vector<std::string>& args = {});
+        const std::vector<std::string>& args = {}, const std::optional<fs::path>& log = std::nullopt);
+
+    // Flags that make the version check announce the program's own version: no update dialog
+    // opens over the page.
+    [[nodiscard]] static std::vector<std::string> without_update_offer();
+    // The notices that pop up over a fresh page until read: the program's built-in welcome
+    // (shown while signed out) and the stand-in's one urgent notice (after sign-in). A test
+    // about something else marks them read in the page's local storage.
+    [[nodiscard]] static const std::vector<std::string>& popup_notice_ids();
 
     [[nodiscard]] const std::string& origin() const { return origin_; }
     [[nodiscard]] const std::string& installer_key() const { return installer_key_; }
