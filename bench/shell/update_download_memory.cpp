@@ -2,7 +2,7 @@
 // dialog: the idle figure once the dialog is up, then the peak while the download runs, as
 // the PSS summed over the program and every process under it (the web view's processes
 // included), sampled every 100 ms. Also the time the download took. Run by hand:
-//   build/bench/update_download_memory [--parts] [size in bytes, default 157286400]
+//   build/bench/update_download_memory [--parts] [--every=MS] [size in bytes, default 157286400]
 // With --parts it first measures the parts of a download alone: the network read, and the
 // bridge handing over pieces.
 #include <algorithm>
@@ -150,6 +150,47 @@ void measure_parts(WebDriverSession& page, const std::string& url) {
         await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-parts' });
         return { ms, encodeMs, sliceMs };
     )JS", Json::array(), 600s);
+    // The same road without the dialog: read, gather 1 MiB, encode, hand over, in turn.
+    const Json road = run_in_page(page, R"JS(
+        const [url] = args;
+        const encode = (bytes) => new Promise((resolve) => {
+          const reader = new FileReader();
+          reader.onload = () => resolve(String(reader.result).slice(String(reader.result).indexOf(',') + 1));
+          reader.readAsDataURL(new Blob([bytes]));
+        });
+        const started = performance.now();
+        const reader = (await fetch(url)).body.getReader();
+        let pending = [], size = 0, bytes = 0, encodeMs = 0, sendMs = 0;
+        const send = async () => {
+          const piece = new Uint8Array(size);
+          let at = 0;
+          for (const chunk of pending) { piece.set(chunk, at); at += chunk.length; }
+          pending = []; size = 0;
+          let mark = performance.now();
+          const chunkBase64 = await encode(piece);
+          encodeMs += performance.now() - mark;
+          mark = performance.now();
+          await window.__ZARVO_BRIDGE__.invoke('append_installer_chunk', { downloadId: 'bench-road', fileName: 'bench-road.AppImage', chunkBase64 });
+          sendMs += performance.now() - mark;
+        };
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          pending.push(value); size += value.length; bytes += value.length;
+          if (size >= 1 << 20) await send();
+        }
+        if (size > 0) await send();
+        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-road' });
+        return { ms: performance.now() - started, bytes, encodeMs, sendMs };
+    )JS", Json::array({url}), 600s);
+    if (road.contains("ms")) {
+        const double mib = road["bytes"].get<double>() / 1048576.0;
+        std::printf("the road without the dialog: %.1f MiB/s (encoding %.0f ms, handing over %.0f ms, the rest %.0f ms)\n",
+                    mib / (road["ms"].get<double>() / 1000.0), road["encodeMs"].get<double>(), road["sendMs"].get<double>(),
+                    road["ms"].get<double>() - road["encodeMs"].get<double>() - road["sendMs"].get<double>());
+    } else {
+        std::printf("the road without the dialog: %s\n", road.dump().c_str());
+    }
     if (bridge.contains("ms")) {
         std::printf("bridge alone: %.1f ms per 1 MiB piece (%.1f MiB/s)\n", bridge["ms"].get<double>(), 1000.0 / bridge["ms"].get<double>());
         std::printf("encoding one piece: %.1f ms with a data URL, %.1f ms with String.fromCharCode slices and btoa\n",
@@ -162,10 +203,18 @@ void measure_parts(WebDriverSession& page, const std::string& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // [--parts] [size]: --parts first measures the download's parts alone.
-    const bool parts = argc > 1 && std::string(argv[1]) == "--parts";
-    const int size_arg = parts ? 2 : 1;
-    const std::string size = argc > size_arg ? argv[size_arg] : "157286400";
+    // [--parts] [--every=MS] [size]: --parts first measures the download's parts alone;
+    // --every sets the memory sampling interval (reading a process's memory map briefly
+    // holds its address-space lock, so sampling slows the program it samples a little).
+    bool parts = false;
+    auto every = 100ms;
+    std::string size = "157286400";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--parts") parts = true;
+        else if (arg.starts_with("--every=")) every = std::chrono::milliseconds(std::stoi(arg.substr(8)));
+        else size = arg;
+    }
     auto service = StandInService::start({"--installer-size", size});
     if (!service) return std::fprintf(stderr, "%s\n", service.error().c_str()), 1;
     auto session = DesktopSession::start({.extra_env = {{"ZARVO_INSTALLER_PUBLIC_KEY", (*service)->installer_key()}}});
@@ -200,7 +249,7 @@ int main(int argc, char** argv) {
             auto done = page.execute("return !!document.querySelector('[data-testid=update-completed]');");
             if (done && *done == true) received_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         }
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(every);
         if (std::chrono::steady_clock::now() - started > 600s) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
