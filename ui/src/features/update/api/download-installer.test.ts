@@ -13,7 +13,7 @@ afterEach(async () => {
   delete window.__ZARVO_BRIDGE__;
 });
 
-function payload(size: number): Uint8Array {
+function payload(size: number): Uint8Array<ArrayBuffer> {
   const bytes = new Uint8Array(size);
   for (let i = 0; i < size; i += 1) bytes[i] = (i * 7 + (i >> 9)) & 0xff;
   return bytes;
@@ -91,6 +91,36 @@ describe('streamed download into the core', () => {
     expect(progress).toEqual([...progress].sort((a, b) => a - b));
   }, 30_000);
 
+  it('reads on while a piece is on its way, but sends one piece at a time and in order', async () => {
+    const bytes = payload(5 * PIECE_BYTES + 777);
+    const url = await serveBytes(bytes);
+    const bridge = recordingBridge();
+    const answer = bridge.invoke.getMockImplementation()!;
+    let onTheirWay = 0;
+    let mostAtOnce = 0;
+    bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown> = {}) => {
+      if (command !== 'append_installer_chunk') return answer(command, args);
+      onTheirWay += 1;
+      mostAtOnce = Math.max(mostAtOnce, onTheirWay);
+      // A slow core: the page keeps reading meanwhile, so the next piece is full on arrival.
+      await new Promise((resolve) => setTimeout(resolve, 40));
+      onTheirWay -= 1;
+      return answer(command, args);
+    });
+    const sink = new NativeInstallerSink('x.exe');
+    const write = sink.write.bind(sink);
+    let writesDuringSends = 0;
+    sink.write = async (chunk) => {
+      if (onTheirWay > 0) writesDuringSends += 1;
+      await write(chunk);
+    };
+    const kept = await run(url, sink).done;
+
+    expect(bridge.files.get(kept!.downloadId)!.equals(Buffer.from(bytes))).toBe(true);
+    expect(mostAtOnce).toBe(1);
+    expect(writesDuringSends).toBeGreaterThan(0);
+  }, 30_000);
+
   it('measures a reply without content-length against the announced size', async () => {
     const url = await serveBytes(payload(200_000), 'no-length');
     recordingBridge();
@@ -137,7 +167,7 @@ describe('streamed download into the core', () => {
   });
 });
 
-it('encodes standard Base64 in slices', () => {
-  const bytes = payload(100_003);
-  expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
+it.each([0, 1, 2, 3, 100_003])('encodes %i bytes as standard Base64', async (size) => {
+  const bytes = payload(size);
+  expect(await toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
 });

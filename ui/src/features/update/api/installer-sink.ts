@@ -5,16 +5,17 @@
 import { DesktopBridge } from '@/lib/desktop-bridge';
 
 export const PIECE_BYTES = 1 << 20;
-// String.fromCharCode takes its bytes as arguments: keep each call well below the limit.
-const ENCODE_SLICE = 32_768;
 
-/** Standard Base64 of the bytes, converted in slices. */
-export function toBase64(bytes: Uint8Array): string {
-  let binary = '';
-  for (let at = 0; at < bytes.length; at += ENCODE_SLICE) {
-    binary += String.fromCharCode(...bytes.subarray(at, at + ENCODE_SLICE));
-  }
-  return btoa(binary);
+/** Standard Base64 of the bytes. The web view encodes a data URL natively, several times
+ *  faster than building a binary string in script (which cost most of a download's time). */
+export async function toBase64(bytes: Uint8Array<ArrayBuffer>): Promise<string> {
+  const dataUrl = await new Promise<string>((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error('Base64 encoding failed'));
+    reader.readAsDataURL(new Blob([bytes]));
+  });
+  return dataUrl.slice(dataUrl.indexOf(',') + 1);
 }
 
 /** What the downloader keeps for the start of the installer: the core's download, or nothing. */
@@ -33,31 +34,44 @@ function newDownloadId(): string {
   return `dl-${random}`;
 }
 
+/**
+ * Pieces go to the core one at a time and in order, but the download does not wait for a
+ * piece to land before it reads on: while one piece is on its way, the next one fills. Only
+ * when that next piece is full does the writer wait, so at most two pieces are held.
+ */
 export class NativeInstallerSink implements InstallerSink {
   private readonly downloadId = newDownloadId();
   private pending: Uint8Array[] = [];
   private pendingBytes = 0;
+  private handedOver = false;
   private sent = 0;
+  private abandoned = false;
+  /** The piece on its way to the core (settled when nothing is). */
+  private inFlight: Promise<void> = Promise.resolve();
 
   constructor(private readonly fileName: string) {}
 
   async write(chunk: Uint8Array): Promise<void> {
     this.pending.push(chunk);
     this.pendingBytes += chunk.length;
-    if (this.pendingBytes >= PIECE_BYTES) await this.flush();
+    if (this.pendingBytes >= PIECE_BYTES) await this.handOver();
   }
 
   async close(): Promise<KeptInstaller> {
     // Even an empty download makes its (empty) file, so the core's check reports it.
-    if (this.pendingBytes > 0 || this.sent === 0) await this.flush();
+    if (this.pendingBytes > 0 || !this.handedOver) await this.handOver();
+    await this.inFlight;
     return { downloadId: this.downloadId };
   }
 
   abandon(): void {
-    void DesktopBridge.cancelInstallerDownload(this.downloadId);
+    this.abandoned = true;
+    // A piece still on its way would open the download again after the cancel: wait for it.
+    void this.inFlight.catch(() => undefined).then(() => DesktopBridge.cancelInstallerDownload(this.downloadId));
   }
 
-  private async flush(): Promise<void> {
+  /** Starts sending the pending bytes once the previous piece has landed; answers when it has. */
+  private async handOver(): Promise<void> {
     const piece = new Uint8Array(this.pendingBytes);
     let at = 0;
     for (const chunk of this.pending) {
@@ -66,9 +80,21 @@ export class NativeInstallerSink implements InstallerSink {
     }
     this.pending = [];
     this.pendingBytes = 0;
-    const written = await DesktopBridge.appendInstallerChunk(this.downloadId, this.fileName, toBase64(piece));
+    this.handedOver = true;
+    const encoded = toBase64(piece);
+    const previous = this.inFlight;
+    this.inFlight = previous.then(() => this.send(piece.length, encoded));
+    // Observed here so a failure between two writes is not reported as unhandled; the next
+    // write or the close still sees it.
+    this.inFlight.catch(() => undefined);
+    await previous;
+  }
+
+  private async send(length: number, encoded: Promise<string>): Promise<void> {
+    if (this.abandoned) return;
+    const written = await DesktopBridge.appendInstallerChunk(this.downloadId, this.fileName, await encoded);
     if (!written.success) throw new Error(written.message);
-    this.sent += piece.length;
+    this.sent += length;
     // The core answers its running total: a piece lost on the way must fail the download.
     if (written.total !== this.sent) throw new Error(`安装包写入不完整 (${written.total} / ${this.sent})`);
   }

@@ -21,7 +21,7 @@ export function UpdateDialog({ flow }: { flow: UpdateFlow }) {
     : [t('update.defaultChangelog1'), t('update.defaultChangelog2'), t('update.defaultChangelog3')];
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-950/40 p-6 backdrop-blur-[2px]">
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-slate-950/40 p-6">
       <div
         role="dialog"
         aria-modal="true"
@@ -87,7 +87,7 @@ export function UpdateDialog({ flow }: { flow: UpdateFlow }) {
               <span data-testid="update-progress">{download.progress}%</span>
             </div>
             <div className="h-2 overflow-hidden rounded-full bg-muted">
-              <div className="h-full bg-primary transition-all" style={{ width: `${download.progress}%` }} />
+              <div className="h-full bg-primary" style={{ width: `${download.progress}%` }} />
             </div>
             <div className="flex justify-between text-xs text-muted-foreground">
               <span data-testid="update-bytes">
