@@ -67,6 +67,13 @@ Operation window_operation(WindowRequest request) {
     };
 }
 
+// ---- Tray and notifications ----
+
+constexpr std::string_view kNoDesktop =
+    "this command needs the desktop window; the headless command line has no tray and shows no notifications";
+
+Result without_desktop() { return std::unexpected(std::string(kNoDesktop)); }
+
 // `exit_app` does not wait for the event loop to wind down: whatever is buffered for
 // standard output and error is written, then the process ends with status 0.
 [[noreturn]] void end_process_now() {
@@ -244,6 +251,26 @@ std::vector<CommandRow> build_table() {
                     RunsOn::UiThread,
                     [](const Arguments&, CommandContext&) -> Result {
                         return transform(clients::commands::open_downloads_folder(), as_reply);
+                    }});
+
+    // ---- Tray and notifications (the page decides what they say and when) ----
+    rows.push_back({"set_tray_status",
+                    {{"tooltip", Kind::OptionalText}, {"menuLine", Kind::OptionalText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext& context) -> Result {
+                        if (context.presence == nullptr) return without_desktop();
+                        return transform(context.presence->set_tray_status(args.optional_text("tooltip"),
+                                                                           args.optional_text("menuLine")),
+                                         as_null);
+                    }});
+    rows.push_back({"show_notification",
+                    {{"id", Kind::RequiredText}, {"title", Kind::RequiredText}, {"body", Kind::RequiredText}},
+                    RunsOn::UiThread,
+                    [](const Arguments& args, CommandContext& context) -> Result {
+                        if (context.presence == nullptr) return without_desktop();
+                        return transform(context.presence->show_notification(args.text("id"), args.text("title"),
+                                                                             args.text("body")),
+                                         as_null);
                     }});
 
     // ---- Window ----

@@ -5,6 +5,8 @@
 #include <expected>
 #include <string>
 
+#include "app/desktop_presence.hpp"
+
 namespace app {
 
 class WindowControl {
@@ -20,7 +22,8 @@ public:
 
 // Per-call context handed to every operation.
 struct CommandContext {
-    WindowControl* window = nullptr;  // null outside the desktop shell
+    WindowControl* window = nullptr;      // null outside the desktop shell
+    DesktopPresence* presence = nullptr;  // null outside the desktop shell
 };
 
 }  // namespace app

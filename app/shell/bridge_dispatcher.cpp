@@ -52,8 +52,9 @@ std::string failure_envelope(std::string_view message) {
     return app::reply_text(envelope);
 }
 
-BridgeDispatcher::BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool)
-    : lookup_(std::move(lookup)), window_(window), pool_(pool) {}
+BridgeDispatcher::BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool,
+                                   app::DesktopPresence* presence)
+    : lookup_(std::move(lookup)), window_(window), pool_(pool), presence_(presence) {}
 
 void BridgeDispatcher::dispatch(const PageCall& call, ReplySink sink) {
     const app::CommandRow* row = lookup_(call.command);
@@ -62,7 +63,7 @@ void BridgeDispatcher::dispatch(const PageCall& call, ReplySink sink) {
         return;
     }
     if (row->runs_on == app::RunsOn::UiThread) {
-        app::CommandContext context{window_};
+        app::CommandContext context{window_, presence_};
         sink(envelope_of(app::run_command(*row, call.args, context)));
         return;
     }
@@ -70,7 +71,7 @@ void BridgeDispatcher::dispatch(const PageCall& call, ReplySink sink) {
     // completion, which runs on the UI thread, always drops the last reference.
     auto shared_sink = std::make_shared<ReplySink>(std::move(sink));
     pool_.post([row, args = call.args, shared_sink]() -> TaskPool::Completion {
-        app::CommandContext context{};  // no window off the UI thread
+        app::CommandContext context{};  // no window, tray or notifications off the UI thread
         std::string envelope = envelope_of(app::run_command(*row, args, context));
         return [shared_sink, envelope = std::move(envelope)] { (*shared_sink)(envelope); };
     });

@@ -35,9 +35,10 @@ struct PageCall {
 
 class BridgeDispatcher {
 public:
-    // `window` is the main window's control; task rows never get it (they run off the
-    // UI thread, where the window must not be touched).
-    BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool);
+    // `window` is the main window's control and `presence` the tray and notifications; task
+    // rows get neither (they run off the UI thread, where GTK must not be touched).
+    BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool,
+                     app::DesktopPresence* presence = nullptr);
 
     void dispatch(const PageCall& call, ReplySink sink);
 
@@ -45,6 +46,7 @@ private:
     CommandLookup lookup_;
     app::WindowControl* window_;
     TaskPool& pool_;
+    app::DesktopPresence* presence_;
 };
 
 }  // namespace shell

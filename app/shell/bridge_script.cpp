@@ -55,6 +55,13 @@ constexpr std::string_view kApiOriginTemplate = R"JS((() => {
 })();
 )JS";
 
+// The detail is a JSON text, which is a valid JavaScript expression.
+constexpr std::string_view kPageEventTemplate = R"JS((() => {
+  if (window.top !== window || window.location.origin !== ORIGIN) return;
+  window.dispatchEvent(new CustomEvent(NAME, { detail: DETAIL }));
+})();
+)JS";
+
 std::string fill(std::string_view pattern, std::initializer_list<std::pair<std::string_view, std::string>> values) {
     std::string text(pattern);
     for (const auto& [name, value] : values) {
@@ -66,6 +73,14 @@ std::string fill(std::string_view pattern, std::initializer_list<std::pair<std::
 }
 
 }  // namespace
+
+std::string page_event_script(std::string_view name, std::string_view detail_json) {
+    // Parsed and written again: whatever the caller passed, only JSON reaches the script.
+    const auto detail = nlohmann::json::parse(detail_json, nullptr, /*allow_exceptions=*/false);
+    return fill(kPageEventTemplate, {{"ORIGIN", js_string(identity::kPageOrigin)},
+                                     {"NAME", js_string(name)},
+                                     {"DETAIL", detail.is_discarded() ? "null" : detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}});
+}
 
 std::string bridge_script(std::string_view secret) {
     return fill(kBridgeTemplate, {{"ORIGIN", js_string(identity::kPageOrigin)},

@@ -1,5 +1,6 @@
 // The scripts the shell injects into the app's top frame before the page's own scripts:
-// the bridge global and, when asked for, the page's API origin override.
+// the bridge global and, when asked for, the page's API origin override; and the one the
+// shell runs later to tell the page of something the user did outside it.
 #pragma once
 
 #include <string>
@@ -16,5 +17,13 @@ inline constexpr std::string_view kBridgeHandlerName = "zarvoBridge";
 
 // Stores the origin override under the page's local-storage key.
 [[nodiscard]] std::string api_origin_script(std::string_view origin);
+
+// The event the page hears when the user clicked one of its desktop notifications; the
+// detail is {"id": the notification's id}.
+inline constexpr std::string_view kNotificationActivatedEvent = "zarvo:notification-activated";
+
+// Dispatches a CustomEvent `name` with `detail_json` (a JSON text) on the page's window,
+// only when the app's own page is loaded.
+[[nodiscard]] std::string page_event_script(std::string_view name, std::string_view detail_json);
 
 }  // namespace shell

@@ -21,10 +21,12 @@
 #include "app/command_table.hpp"
 #include "app/shell/app_identity.hpp"
 #include "app/shell/bridge_dispatcher.hpp"
+#include "app/shell/bridge_script.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/page_bridge.hpp"
 #include "app/shell/page_view.hpp"
 #include "app/shell/session_secret.hpp"
+#include "app/shell/shell_presence.hpp"
 #include "app/shell/single_instance.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
@@ -117,9 +119,17 @@ int run(const ShellOptions& options) {
 
     // 4. The main window (its close request only hides it), the bridge and the page.
     auto window = std::make_unique<MainWindow>([loop] { g_main_loop_quit(loop); });
-    BridgeDispatcher dispatcher(app::find_command, window.get(), pool);
+    // A click on one of the page's notifications brings the window forward and tells the
+    // page which one, so that it can show what the notification was about.
+    PageView* page_view = nullptr;
+    ShellPresence presence([&window, &page_view](const std::string& id) {
+        window->present();
+        if (page_view != nullptr) page_view->dispatch_event(kNotificationActivatedEvent, nlohmann::json{{"id", id}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    });
+    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence);
     PageBridge bridge(*secret, dispatcher);
     PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
+    page_view = &page;
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());
     instance.on_forwarded_start([&window] { window->present(); });
@@ -132,6 +142,7 @@ int run(const ShellOptions& options) {
             if (entry == "quit") window->request_exit();
         }});
     window->set_tray_shown([&tray] { return tray && tray->is_shown(); });
+    presence.attach_tray(tray.get());
 
     // A termination request from the system ends the program like the tray's quit.
     const guint on_term = g_unix_signal_add(SIGTERM, on_terminate_signal, window.get());
@@ -147,6 +158,8 @@ int run(const ShellOptions& options) {
     instance.on_forwarded_start(nullptr);
     g_source_remove(on_term);
     g_source_remove(on_int);
+    presence.attach_tray(nullptr);
+    page_view = nullptr;
     tray.reset();
     window.reset();
     owned_loop.reset();

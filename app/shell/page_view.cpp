@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/shell/app_identity.hpp"
+#include "app/shell/bridge_script.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_scheme.hpp"
 #include "app/shell/glib_handles.hpp"
@@ -97,6 +98,12 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
 void PageView::load_index() {
     const std::string uri(identity::kPageIndexUri);
     webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void PageView::dispatch_event(std::string_view name, std::string_view detail_json) {
+    const std::string script = page_event_script(name, detail_json);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void PageView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/assets/asset_catalogue.hpp"
 #include "app/shell/glib_handles.hpp"
@@ -36,6 +37,9 @@ public:
     void on_automation_view_requested(std::function<void()> present_window) { present_for_automation_ = std::move(present_window); }
 
     void load_index();
+
+    // Tells the loaded page of something the user did outside it (see page_event_script).
+    void dispatch_event(std::string_view name, std::string_view detail_json);
 
 private:
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer self);

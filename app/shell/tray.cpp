@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "app/shell/app_identity.hpp"
 #include "app/shell/session_bus.hpp"
 
 namespace shell {
 
 Tray::Tray(std::vector<GObjectHandle<GdkPixbuf>> icons, TrayHandlers handlers)
-    : icons_(std::move(icons)), handlers_(std::move(handlers)) {
+    : icons_(std::move(icons)), handlers_(std::move(handlers)), tooltip_(identity::kTrayTooltip) {
     menu_ = std::make_unique<TrayMenu>([this](std::string_view id) { handlers_.menu_entry(id); });
     if (icons_.empty()) return;
 
@@ -38,6 +39,7 @@ void Tray::show_status_icon(bool visible) {
     if (!status_icon_) {
         if (!visible) return;
         status_icon_ = std::make_unique<StatusIconTray>(icons_.back().get(), *menu_, [this] { handlers_.left_click(); });
+        status_icon_->set_tooltip(tooltip_);
     }
     status_icon_->set_visible(visible);
 }
@@ -57,5 +59,21 @@ void Tray::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
 }
 
 bool Tray::is_shown() const { return sni_shown_ || (status_icon_ && status_icon_->is_embedded()); }
+
+}  // namespace shell
+
+namespace shell {
+
+void Tray::set_status(const std::optional<std::string>& tooltip, const std::optional<std::string>& menu_line) {
+    const unsigned revision = menu_->revision();
+    menu_->set_information_line(menu_line);
+    if (sni_ && menu_->revision() != revision) sni_->menu_layout_changed(menu_->revision());
+
+    std::string text = tooltip && !tooltip->empty() ? *tooltip : std::string(identity::kTrayTooltip);
+    if (text == tooltip_) return;
+    tooltip_ = std::move(text);
+    if (status_icon_) status_icon_->set_tooltip(tooltip_);
+    if (sni_) sni_->set_tooltip(tooltip_);
+}
 
 }  // namespace shell

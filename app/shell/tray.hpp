@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/shell/glib_handles.hpp"
@@ -36,6 +38,10 @@ public:
     // the status icon): only then can a hidden window be brought back from the tray.
     [[nodiscard]] bool is_shown() const;
 
+    // The page's figures: the tooltip (absent: the plain title) and the menu's information
+    // line (absent: none), on whichever icon is in use now or later.
+    void set_status(const std::optional<std::string>& tooltip, const std::optional<std::string>& menu_line);
+
 private:
     void show_status_icon(bool visible);
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
@@ -44,6 +50,7 @@ private:
     std::vector<GObjectHandle<GdkPixbuf>> icons_;
     TrayHandlers handlers_;
     std::unique_ptr<TrayMenu> menu_;
+    std::string tooltip_;
     std::unique_ptr<StatusIconTray> status_icon_;
     std::unique_ptr<SniTray> sni_;
     GObjectHandle<GDBusConnection> bus_;

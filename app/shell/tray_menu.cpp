@@ -17,6 +17,13 @@ void on_item_activate(GtkMenuItem* item, gpointer menu) {
 
 TrayMenu::TrayMenu(MenuEntryHandler on_entry) : on_entry_(std::move(on_entry)) {
     menu_.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+    // The information line is only read, never chosen; both stay hidden until it is set.
+    information_item_ = gtk_menu_item_new_with_label("");
+    gtk_widget_set_sensitive(information_item_, FALSE);
+    gtk_widget_set_name(information_item_, "zarvo-tray-information");
+    information_separator_ = gtk_separator_menu_item_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), information_item_);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), information_separator_);
     for (const auto& entry : identity::kTrayMenu) {
         const std::string label(entry.label);
         GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
@@ -25,6 +32,17 @@ TrayMenu::TrayMenu(MenuEntryHandler on_entry) : on_entry_(std::move(on_entry)) {
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
         gtk_widget_show(item);
     }
+}
+
+void TrayMenu::set_information_line(std::optional<std::string> line) {
+    if (line && line->empty()) line.reset();
+    if (line == information_line_) return;
+    information_line_ = std::move(line);
+    ++revision_;
+    // A label made without a mnemonic shows underscores as they are.
+    gtk_menu_item_set_label(GTK_MENU_ITEM(information_item_), information_line_ ? information_line_->c_str() : "");
+    gtk_widget_set_visible(information_item_, information_line_.has_value());
+    gtk_widget_set_visible(information_separator_, information_line_.has_value());
 }
 
 TrayMenu::~TrayMenu() { gtk_widget_destroy(menu_.get()); }

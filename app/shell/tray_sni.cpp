@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "app/shell/app_identity.hpp"
 #include "app/shell/tray_sni_common.hpp"
 #include "app/shell/tray_sni_menu.hpp"
 
@@ -16,7 +17,7 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 }  // namespace
 
 SniTray::SniTray(GDBusConnection* bus, TrayMenu& menu, std::function<void()> on_left_click)
-    : bus_(ref_object(bus)), item_{menu, std::move(on_left_click), nullptr} {}
+    : bus_(ref_object(bus)), item_{menu, std::move(on_left_click), nullptr, std::string(identity::kTrayTooltip)} {}
 
 std::expected<std::unique_ptr<SniTray>, std::string> SniTray::create(GDBusConnection* bus,
                                                                      const std::vector<GdkPixbuf*>& icons,
@@ -92,6 +93,25 @@ void SniTray::register_with_watcher(std::function<void(bool)> done) {
             (*finish)(reply != nullptr);
         },
         callback);
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void SniTray::emit(const char* path, const char* interface, const char* signal, GVariant* parameters) {
+    // Broadcast: hosts subscribe to the item's signals by its bus name.
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, path, interface, signal, parameters, nullptr);
+}
+
+void SniTray::set_tooltip(std::string tooltip) {
+    if (tooltip == item_.tooltip) return;
+    item_.tooltip = std::move(tooltip);
+    emit(sni::kItemPath, "org.kde.StatusNotifierItem", "NewToolTip", nullptr);
+}
+
+void SniTray::menu_layout_changed(unsigned revision) {
+    emit(sni::kMenuPath, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", revision, 0));
 }
 
 }  // namespace shell

@@ -33,8 +33,14 @@ public:
 
     [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
 
+    // Changes the tooltip and tells the host (NewToolTip).
+    void set_tooltip(std::string tooltip);
+    // Tells the host that the menu's layout changed (LayoutUpdated with its revision).
+    void menu_layout_changed(unsigned revision);
+
 private:
     SniTray(GDBusConnection* bus, TrayMenu& menu, std::function<void()> on_left_click);
+    void emit(const char* path, const char* interface, const char* signal, GVariant* parameters);
 
     GObjectHandle<GDBusConnection> bus_;
     sni::ItemTarget item_;  // what the item's methods and properties act on

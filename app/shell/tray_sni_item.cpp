@@ -60,10 +60,10 @@ const std::array<ItemProperty, 15> kItemProperties = {{
     {"AttentionIconName", [](const ItemTarget&) { return g_variant_new_string(""); }},
     {"AttentionIconPixmap", [](const ItemTarget&) { return no_pixmaps(); }},
     {"AttentionMovieName", [](const ItemTarget&) { return g_variant_new_string(""); }},
+    // The text goes in the title, which hosts show as it is; the description may be markup.
     {"ToolTip",
-     [](const ItemTarget&) {
-         const std::string tooltip(identity::kTrayTooltip);
-         return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), tooltip.c_str(), "");
+     [](const ItemTarget& target) {
+         return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), target.tooltip.c_str(), "");
      }},
     // The left click activates; it does not open the menu.
     {"ItemIsMenu", [](const ItemTarget&) { return g_variant_new_boolean(FALSE); }},

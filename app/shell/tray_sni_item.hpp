@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ItemTarget {
     TrayMenu& menu;
     std::function<void()> on_left_click;
     GVariantHandle pixmaps;  // a(iiay)
+    std::string tooltip;     // plain text, in the tooltip's title
 };
 
 [[nodiscard]] GDBusInterfaceInfo* item_interface();

@@ -1,5 +1,6 @@
 // The tray menu as a com.canonical.dbusmenu object: a root (0) with the identity's entries
-// numbered from 1 in their order, each method of the interface a row of a table.
+// numbered from 1 in their order, preceded while it is set by the information line and a
+// separator (the next two ids); each method of the interface a row of a table.
 #include "app/shell/tray_sni_menu.hpp"
 
 #include <array>
@@ -63,11 +64,34 @@ constexpr const char* kXml = R"XML(<node>
   </interface>
 </node>)XML";
 
-constexpr guint kMenuRevision = 1;
 constexpr int kEntryCount = static_cast<int>(identity::kTrayMenu.size());
+// The information line and its separator, while the page has set a line.
+constexpr int kInformationId = kEntryCount + 1;
+constexpr int kSeparatorId = kEntryCount + 2;
 
 bool is_entry(int id) { return id >= 1 && id <= kEntryCount; }
-bool is_menu_node(int id) { return id == 0 || is_entry(id); }
+bool is_information(const TrayMenu& menu, int id) {
+    return menu.information_line().has_value() && (id == kInformationId || id == kSeparatorId);
+}
+bool is_menu_node(const TrayMenu& menu, int id) { return id == 0 || is_entry(id) || is_information(menu, id); }
+
+// The root's children in the order they are shown.
+std::vector<int> children_of_root(const TrayMenu& menu) {
+    std::vector<int> ids;
+    if (menu.information_line()) ids = {kInformationId, kSeparatorId};
+    for (int id = 1; id <= kEntryCount; ++id) ids.push_back(id);
+    return ids;
+}
+
+// dbusmenu reads underscores as access-key marks; doubled, they show as themselves.
+std::string plain_label(std::string_view text) {
+    std::string label;
+    for (const char c : text) {
+        label += c;
+        if (c == '_') label += '_';
+    }
+    return label;
+}
 
 bool wanted(GVariant* names, const char* name) {
     if (names == nullptr || g_variant_n_children(names) == 0) return true;
@@ -79,49 +103,59 @@ bool wanted(GVariant* names, const char* name) {
     return false;
 }
 
-GVariant* node_properties(int id, GVariant* names) {
+GVariant* node_properties(const TrayMenu& menu, int id, GVariant* names) {
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    if (id == 0) {
-        if (wanted(names, "children-display")) {
-            g_variant_builder_add(&properties, "{sv}", "children-display", g_variant_new_string("submenu"));
+    const auto add = [&](const char* name, GVariant* value) {
+        if (wanted(names, name)) {
+            g_variant_builder_add(&properties, "{sv}", name, value);
+        } else {
+            g_variant_unref(g_variant_ref_sink(value));
         }
+    };
+    if (id == 0) {
+        add("children-display", g_variant_new_string("submenu"));
+    } else if (id == kSeparatorId) {
+        add("type", g_variant_new_string("separator"));
+        add("visible", g_variant_new_boolean(TRUE));
     } else {
-        const auto& entry = identity::kTrayMenu[static_cast<size_t>(id - 1)];
-        const std::string label(entry.label);
-        if (wanted(names, "label")) g_variant_builder_add(&properties, "{sv}", "label", g_variant_new_string(label.c_str()));
-        if (wanted(names, "enabled")) g_variant_builder_add(&properties, "{sv}", "enabled", g_variant_new_boolean(TRUE));
-        if (wanted(names, "visible")) g_variant_builder_add(&properties, "{sv}", "visible", g_variant_new_boolean(TRUE));
+        const bool information = id == kInformationId;
+        const std::string label = information ? plain_label(*menu.information_line())
+                                              : std::string(identity::kTrayMenu[static_cast<size_t>(id - 1)].label);
+        add("label", g_variant_new_string(label.c_str()));
+        add("enabled", g_variant_new_boolean(information ? FALSE : TRUE));
+        add("visible", g_variant_new_boolean(TRUE));
     }
     return g_variant_builder_end(&properties);
 }
 
-GVariant* node_layout(int id, int depth, GVariant* names) {
+GVariant* node_layout(const TrayMenu& menu, int id, int depth, GVariant* names) {
     GVariantBuilder children;
     g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     if (id == 0 && depth != 0) {
-        for (int child = 1; child <= kEntryCount; ++child) {
-            g_variant_builder_add(&children, "v", node_layout(child, depth - 1, names));
+        for (const int child : children_of_root(menu)) {
+            g_variant_builder_add(&children, "v", node_layout(menu, child, depth - 1, names));
         }
     }
-    return g_variant_new("(i@a{sv}av)", id, node_properties(id, names), &children);
+    return g_variant_new("(i@a{sv}av)", id, node_properties(menu, id, names), &children);
 }
 
-void on_get_layout(TrayMenu&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+void on_get_layout(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation* invocation) {
     gint32 parent = 0;
     gint32 depth = -1;
     GVariant* names_out = nullptr;
     g_variant_get(parameters, "(ii@as)", &parent, &depth, &names_out);
     const GVariantHandle names(names_out);
-    if (!is_menu_node(parent)) {
+    if (!is_menu_node(menu, parent)) {
         return_invalid(invocation, "no menu item " + std::to_string(parent));
         return;
     }
-    GVariant* layout = node_layout(parent, depth, names.get());
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", kMenuRevision, layout));
+    GVariant* layout = node_layout(menu, parent, depth, names.get());
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(u@(ia{sv}av))", static_cast<guint>(menu.revision()), layout));
 }
 
-void on_get_group_properties(TrayMenu&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+void on_get_group_properties(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation* invocation) {
     GVariant* ids_out = nullptr;
     GVariant* names_out = nullptr;
     g_variant_get(parameters, "(@ai@as)", &ids_out, &names_out);
@@ -130,23 +164,25 @@ void on_get_group_properties(TrayMenu&, GVariant* parameters, GDBusMethodInvocat
     GVariantBuilder result;
     g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
     const gsize count = g_variant_n_children(ids.get());
-    for (int id = 0; id <= kEntryCount; ++id) {
+    std::vector<int> nodes{0};
+    for (const int id : children_of_root(menu)) nodes.push_back(id);
+    for (const int id : nodes) {
         bool asked = count == 0;
         for (gsize i = 0; i < count && !asked; ++i) {
             gint32 candidate = 0;
             g_variant_get_child(ids.get(), i, "i", &candidate);
             asked = candidate == id;
         }
-        if (asked) g_variant_builder_add(&result, "(i@a{sv})", id, node_properties(id, names.get()));
+        if (asked) g_variant_builder_add(&result, "(i@a{sv})", id, node_properties(menu, id, names.get()));
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &result));
 }
 
-void on_get_property(TrayMenu&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+void on_get_property(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation* invocation) {
     gint32 id = 0;
     const char* property = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &property);
-    GVariantHandle properties(is_menu_node(id) ? g_variant_ref_sink(node_properties(id, nullptr)) : nullptr);
+    GVariantHandle properties(is_menu_node(menu, id) ? g_variant_ref_sink(node_properties(menu, id, nullptr)) : nullptr);
     const GVariantHandle value(properties ? g_variant_lookup_value(properties.get(), property, nullptr) : nullptr);
     if (!value) {
         return_invalid(invocation, "no property " + std::string(property) + " on menu item " + std::to_string(id));
@@ -175,6 +211,7 @@ void on_event_group(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation*
     gint32 id = 0;
     const char* event = nullptr;
     while (g_variant_iter_loop(events.get(), "(i&svu)", &id, &event, nullptr, nullptr)) {
+        if (is_information(menu, id)) continue;  // the line is read, not chosen
         if (!is_entry(id)) {
             g_variant_builder_add(&errors, "i", id);
         } else if (g_strcmp0(event, "clicked") == 0) {
@@ -189,7 +226,7 @@ void on_about_to_show(TrayMenu&, GVariant*, GDBusMethodInvocation* invocation) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
 }
 
-void on_about_to_show_group(TrayMenu&, GVariant* parameters, GDBusMethodInvocation* invocation) {
+void on_about_to_show_group(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation* invocation) {
     GVariant* ids_out = nullptr;
     g_variant_get(parameters, "(@ai)", &ids_out);
     const GVariantHandle ids(ids_out);
@@ -200,7 +237,7 @@ void on_about_to_show_group(TrayMenu&, GVariant* parameters, GDBusMethodInvocati
     for (gsize i = 0; i < g_variant_n_children(ids.get()); ++i) {
         gint32 id = 0;
         g_variant_get_child(ids.get(), i, "i", &id);
-        if (!is_menu_node(id)) g_variant_builder_add(&errors, "i", id);
+        if (!is_menu_node(menu, id)) g_variant_builder_add(&errors, "i", id);
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
 }

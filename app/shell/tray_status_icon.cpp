@@ -31,6 +31,10 @@ bool StatusIconTray::is_embedded() const { return gtk_status_icon_is_embedded(GT
 
 void StatusIconTray::set_visible(bool visible) { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), visible); }
 
+void StatusIconTray::set_tooltip(const std::string& tooltip) {
+    gtk_status_icon_set_tooltip_text(GTK_STATUS_ICON(icon_.get()), tooltip.c_str());
+}
+
 gboolean StatusIconTray::on_button_release(GObject*, GdkEventButton* event, gpointer data) {
     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
     static_cast<StatusIconTray*>(data)->on_left_click_();

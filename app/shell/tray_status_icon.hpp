@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 #include "app/shell/tray_menu.hpp"
 
@@ -18,6 +19,8 @@ public:
     StatusIconTray& operator=(const StatusIconTray&) = delete;
 
     void set_visible(bool visible);
+    // Plain text; GTK shows it without reading markup.
+    void set_tooltip(const std::string& tooltip);
     // Whether a tray has taken the icon in.
     [[nodiscard]] bool is_embedded() const;
 

@@ -1,7 +1,9 @@
 // The tray in real tray hosts: trayer (XEmbed, clicked with xdotool) and a
-// StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would).
+// StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would),
+// with the tooltip and menu line the page gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "desktop_app_test.hpp"
@@ -16,6 +18,9 @@ protected:
     void start(TrayHost host) {
         ASSERT_NO_FATAL_FAILURE(start_app({host}));
         ASSERT_TRUE(app->page().execute("window.__testMark = 'kept'; return true;"));
+        // The page sets the tray's status once it runs (the plain title while signed out);
+        // the store appears after that, so the tests' own texts come later.
+        ASSERT_TRUE(wait_until([&] { return app->page().execute("return !!window.__appStore;").value_or(Json()) == true; }, 30s));
     }
 
     [[nodiscard]] bool main_viewable(bool viewable) { return wait_viewable(*session, app->window(), viewable); }
@@ -79,6 +84,71 @@ TEST_F(Tray, XEmbedIconTogglesOnLeftClickAndItsMenuShowsAndQuits) {
     ASSERT_TRUE(find_menu(*session));
     ASSERT_TRUE(xdotool(*session, {"key", "Down", "Down", "Return"}));
     EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+}
+
+// The tooltip GTK shows while the pointer rests on the icon: a window of the tooltip type.
+std::optional<WindowGeometry> hover_tooltip(const DesktopSession& session, const std::string& icon) {
+    // Away and back, so GTK shows the tooltip afresh with its current text.
+    if (!xdotool(session, {"mousemove", "800", "600"})) return std::nullopt;
+    std::this_thread::sleep_for(300ms);
+    if (!xdotool(session, {"mousemove", "--window", icon, "8", "8"})) return std::nullopt;
+    std::optional<WindowGeometry> found;
+    wait_until(
+        [&] {
+            (void)xdotool(session, {"mousemove_relative", "--", "0", "1"});
+            for (const auto& id : search_windows(session, "^Zarvo AI$")) {
+                if (!window_property(session, id, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_TOOLTIP")) continue;
+                const auto box = window_geometry(session, id);
+                if (box && box->viewable) found = box;
+            }
+            return found.has_value();
+        },
+        10s);
+    return found;
+}
+
+// An X tray shows no text to other programs, so the texts are seen by their size: the
+// tooltip's width follows its text, and the information line adds to the menu's height.
+TEST_F(Tray, XEmbedTooltipAndMenuLineFollowThePage) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::XEmbed));
+    const auto icon = find_tray_icon(*session, 20s);
+    ASSERT_TRUE(icon) << "no tray icon in trayer";
+    const auto set_status = [&](const Json& args) {
+        return app->page().invoke("set_tray_status", args).value_or(Json()) == Json{{"resolved", nullptr}};
+    };
+
+    ASSERT_TRUE(set_status({{"tooltip", "Z"}, {"menuLine", nullptr}}));
+    const auto short_tip = hover_tooltip(*session, *icon);
+    ASSERT_TRUE(short_tip) << "no tooltip over the icon";
+    const std::string long_text = "Zarvo AI · 双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新";
+    ASSERT_TRUE(set_status({{"tooltip", long_text}, {"menuLine", nullptr}}));
+    const auto long_tip = hover_tooltip(*session, *icon);
+    ASSERT_TRUE(long_tip);
+    EXPECT_GT(long_tip->width, short_tip->width + 150) << short_tip->width << " / " << long_tip->width;
+
+    const auto menu_height = [&] {
+        EXPECT_TRUE(xdotool(*session, {"mousemove", "--window", *icon, "8", "8", "click", "3"}));
+        const auto menu = find_menu(*session);
+        const auto box = menu ? window_geometry(*session, *menu) : std::nullopt;
+        return box ? box->height : -1;
+    };
+    const int plain = menu_height();
+    ASSERT_GT(plain, 0) << "the menu did not open";
+    ASSERT_TRUE(xdotool(*session, {"key", "Escape"}));
+    ASSERT_TRUE(wait_until([&] { return !find_menu(*session).has_value(); }, 5s));
+    ASSERT_TRUE(set_status({{"tooltip", long_text}, {"menuLine", "双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新"}}));
+    const int with_line = menu_height();
+    EXPECT_GT(with_line, plain + 10) << plain << " / " << with_line;
+
+    // The line is read, not chosen: the first entry the keyboard reaches is still `show`.
+    EXPECT_EQ(app->page().invoke("close_window").value_or(Json()), (Json{{"resolved", nullptr}}));
+    ASSERT_TRUE(main_viewable(false));
+    ASSERT_TRUE(xdotool(*session, {"key", "Escape"}));
+    ASSERT_TRUE(xdotool(*session, {"mousemove", "--window", *icon, "8", "8", "click", "3"}));
+    ASSERT_TRUE(find_menu(*session));
+    ASSERT_TRUE(xdotool(*session, {"key", "Down", "Return"}));
+    EXPECT_TRUE(main_viewable(true));
+    EXPECT_TRUE(app->process().running());
 }
 
 class SniTray : public Tray {
@@ -155,6 +225,55 @@ TEST_F(SniTray, ActivateTogglesAndMenuEventsShowAndQuit) {
 
     ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"}).exit_status, 0);
     EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+}
+
+TEST_F(SniTray, TooltipAndInformationLineFollowThePageAndAreToldToTheHost) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
+    auto registered = session->wait_for_registered_item(20s);
+    ASSERT_TRUE(registered);
+    item = *registered;
+    const auto property = [&](const std::string& name) {
+        return call("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", name}).out;
+    };
+    const auto layout = [&] { return call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out; };
+    // The next two signals the host heard, in either order.
+    const auto signals = [&] {
+        std::vector<std::string> heard;
+        for (int i = 0; i < 2; ++i) heard.push_back(session->wait_for_watcher_line("signal ", 10s).value_or("nothing"));
+        std::ranges::sort(heard);
+        return heard;
+    };
+    const std::string entries =
+        "<(1, {'label': <'显示 Zarvo AI 主界面'>, 'enabled': <true>, 'visible': <true>}, @av [])>, "
+        "<(2, {'label': <'退出 Zarvo AI'>, 'enabled': <true>, 'visible': <true>}, @av [])>]))\n";
+
+    // Texts are shown as they are: markup stays text, and an underscore is no access key.
+    const std::string tooltip = "Zarvo AI · Pro_Max <b>月卡</b> · 5 小时额度 42% · 2h 15m 后刷新";
+    const std::string line = "Pro_Max <b>月卡</b> · 5 小时额度 42% · 2h 15m 后刷新";
+    ASSERT_EQ(app->page().invoke("set_tray_status", {{"tooltip", tooltip}, {"menuLine", line}}).value_or(Json()),
+              (Json{{"resolved", nullptr}}));
+    EXPECT_EQ(signals(), (std::vector<std::string>{"signal LayoutUpdated 2", "signal NewToolTip"}));
+    EXPECT_EQ(property("ToolTip"), "(<('', @a(iiay) [], '" + tooltip + "', '')>,)\n");
+    EXPECT_EQ(layout(),
+              "(uint32 2, (0, {'children-display': <'submenu'>}, ["
+              "<(3, {'label': <'Pro__Max <b>月卡</b> · 5 小时额度 42% · 2h 15m 后刷新'>, 'enabled': <false>, 'visible': <true>}, @av [])>, "
+              "<(4, {'type': <'separator'>, 'visible': <true>}, @av [])>, " + entries);
+
+    // Clicking the line does nothing; the entries keep their ids.
+    ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"3", "clicked", "<0>", "0"}).exit_status, 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(app->process().running());
+    EXPECT_TRUE(window_geometry(*session, app->window())->viewable);
+
+    // The same texts again change nothing; absent texts bring back the plain title, no line.
+    ASSERT_EQ(app->page().invoke("set_tray_status", {{"tooltip", tooltip}, {"menuLine", line}}).value_or(Json()),
+              (Json{{"resolved", nullptr}}));
+    ASSERT_EQ(app->page().invoke("set_tray_status", {{"tooltip", nullptr}}).value_or(Json()), (Json{{"resolved", nullptr}}));
+    EXPECT_EQ(signals(), (std::vector<std::string>{"signal LayoutUpdated 3", "signal NewToolTip"}));
+    EXPECT_EQ(property("ToolTip"), "(<('', @a(iiay) [], 'Zarvo AI - 极简 AI 订阅加速与客户端中控', '')>,)\n");
+    EXPECT_EQ(layout(), "(uint32 3, (0, {'children-display': <'submenu'>}, [" + entries);
+    const auto gone = call("/MenuBar", "com.canonical.dbusmenu.GetProperty", {"3", "label"});
+    EXPECT_NE(gone.err.find("no property label on menu item 3"), std::string::npos) << gone.err;
 }
 
 // GTK counts a minimized window as visible, but for the tray it is out of sight, and so is

@@ -1,5 +1,7 @@
 // A minimal StatusNotifierWatcher for the tray tests: owns the watcher's bus name, takes
-// item registrations and prints "ready", then "registered <service>" for each item.
+// item registrations and prints "ready", then "registered <service>" for each item, and
+// then each change signal of a registered item as a host hears it: "signal NewToolTip" and
+// "signal LayoutUpdated <revision>".
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -21,12 +23,31 @@ constexpr const char* kXml = R"XML(<node>
 
 std::vector<std::string> items;
 
-void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
+void on_item_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                    GVariant* parameters, gpointer) {
+    if (g_strcmp0(signal, "LayoutUpdated") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ui)"))) {
+        guint32 revision = 0;
+        g_variant_get(parameters, "(ui)", &revision, nullptr);
+        std::printf("signal LayoutUpdated %u\n", revision);
+    } else {
+        std::printf("signal %s\n", signal);
+    }
+    std::fflush(stdout);
+}
+
+void on_call(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
              GDBusMethodInvocation* invocation, gpointer) {
     if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
         const char* service = nullptr;
         g_variant_get(parameters, "(&s)", &service);
         items.emplace_back(service);
+        // Signals come from the item's own connection, whatever name it registered with.
+        g_dbus_connection_signal_subscribe(bus, g_dbus_method_invocation_get_sender(invocation),
+                                           "org.kde.StatusNotifierItem", "NewToolTip", "/StatusNotifierItem", nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
+        g_dbus_connection_signal_subscribe(bus, g_dbus_method_invocation_get_sender(invocation),
+                                           "com.canonical.dbusmenu", "LayoutUpdated", "/MenuBar", nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
         std::printf("registered %s\n", service);
         std::fflush(stdout);
     }

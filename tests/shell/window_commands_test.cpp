@@ -1,6 +1,7 @@
-// The window rows of the command table: each reaches its window request and passes the
-// shell's failure on; without a window (the headless CLI) they reject, except exit_app,
-// which ends the process with status 0 in both worlds.
+// The rows of the command table that need the desktop shell. The window rows each reach
+// their window request and pass the shell's failure on; the tray and notification rows hand
+// the page's texts to the shell as they are. Without the shell (the headless CLI) they all
+// reject, except exit_app, which ends the process with status 0 in both worlds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,6 +31,25 @@ public:
     std::expected<void, std::string> start_drag() override { return record("start_drag"); }
     void request_exit() override {
         if (!exit_marker.empty()) std::ofstream(exit_marker) << "exit requested";
+    }
+};
+
+class RecordingPresence : public app::DesktopPresence {
+public:
+    std::vector<std::string> calls;
+    std::optional<std::string> failure;
+
+    std::expected<void, std::string> set_tray_status(const std::optional<std::string>& tooltip,
+                                                     const std::optional<std::string>& menu_line) override {
+        calls.push_back("tray " + tooltip.value_or("<absent>") + " | " + menu_line.value_or("<absent>"));
+        if (failure) return std::unexpected(*failure);
+        return {};
+    }
+    std::expected<void, std::string> show_notification(const std::string& id, const std::string& title,
+                                                       const std::string& body) override {
+        calls.push_back("notify " + id + " | " + title + " | " + body);
+        if (failure) return std::unexpected(*failure);
+        return {};
     }
 };
 
@@ -83,6 +103,45 @@ TEST(WindowCommands, FollowTheVocabularyOrderAtTheEndOfTheTable) {
     }
 }
 
+TEST(PresenceCommands, HandTheTextsToTheShellAsTheyAre) {
+    struct Case {
+        const char* command;
+        nlohmann::json args;
+        std::string call;
+    };
+    const std::vector<Case> cases{
+        {"set_tray_status", {{"tooltip", "Zarvo AI · <b>Pro</b>"}, {"menuLine", "Pro_Plan · 42%"}},
+         "tray Zarvo AI · <b>Pro</b> | Pro_Plan · 42%"},
+        {"set_tray_status", {{"tooltip", nullptr}}, "tray <absent> | <absent>"},
+        {"set_tray_status", nlohmann::json::object(), "tray <absent> | <absent>"},
+        {"show_notification", {{"id", "quota-1"}, {"title", "T"}, {"body", "a & <b>"}, {"extra", 1}},
+         "notify quota-1 | T | a & <b>"},
+    };
+    for (const auto& c : cases) {
+        RecordingPresence presence;
+        app::CommandContext context{nullptr, &presence};
+        auto outcome = app::dispatch(c.command, c.args, context);
+        ASSERT_EQ(outcome.kind, app::CallOutcome::Kind::Replied) << c.args.dump() << ": " << outcome.message;
+        EXPECT_EQ(outcome.reply, nullptr);
+        EXPECT_EQ(presence.calls, std::vector<std::string>{c.call});
+    }
+}
+
+TEST(PresenceCommands, RefuseUnreadableArgumentsAndPassTheShellsFailureOn) {
+    for (const auto& args : {nlohmann::json{{"id", "a"}, {"body", "b"}}, nlohmann::json{{"id", "a"}, {"title", 1}, {"body", "b"}}}) {
+        RecordingPresence presence;
+        app::CommandContext context{nullptr, &presence};
+        EXPECT_EQ(app::dispatch("show_notification", args, context).kind, app::CallOutcome::Kind::BadArguments) << args;
+        EXPECT_TRUE(presence.calls.empty());
+    }
+    RecordingPresence presence;
+    presence.failure = "no desktop notification service answers: gone";
+    app::CommandContext context{nullptr, &presence};
+    auto outcome = app::dispatch("show_notification", {{"id", "a"}, {"title", "T"}, {"body", "B"}}, context);
+    EXPECT_EQ(outcome.kind, app::CallOutcome::Kind::Rejected);
+    EXPECT_EQ(outcome.message, *presence.failure);
+}
+
 TEST(WindowCommandsDeathTest, ExitAppAsksTheLoopToQuitThenEndsWithStatusZero) {
     testing_support::TempDir dir;
     const auto marker = (dir.path() / "exit").string();
@@ -104,6 +163,17 @@ TEST(HeadlessCli, WindowCommandsRejectWithAClearMessage) {
         EXPECT_EQ(result.exit_status, 1) << command;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "this command controls the desktop window; the headless command line has no window\n");
+    }
+}
+
+TEST(HeadlessCli, TrayAndNotificationCommandsRejectWithAClearMessage) {
+    for (const auto& [command, args] : std::vector<std::pair<std::string, std::string>>{
+             {"set_tray_status", R"({"tooltip":"x"})"}, {"show_notification", R"({"id":"a","title":"T","body":"B"})"}}) {
+        auto result = run_program({zarvo_executable(), "invoke", command, args});
+        EXPECT_EQ(result.exit_status, 1) << command;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "this command needs the desktop window; the headless command line has no tray and shows no notifications\n");
     }
 }
 

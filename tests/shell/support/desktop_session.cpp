@@ -81,10 +81,19 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
         session->watcher_ = std::move(*watcher);
         if (session->watcher_.read_line(15s) != "ready") return std::unexpected("the StatusNotifierWatcher did not start");
     }
+    if (options.notifications != NotificationService::None) {
+        std::vector<std::string> argv{ZARVO_NOTIFICATION_SERVICE};
+        if (options.notifications == NotificationService::BodyMarkup) argv.emplace_back("--body-markup");
+        auto notifier = SpawnedProcess::start(argv, session->env_, {session->log("notifications"), true});
+        if (!notifier) return std::unexpected("notification service: " + notifier.error());
+        session->notifier_ = std::move(*notifier);
+        if (session->notifier_.read_line(15s) != "ready") return std::unexpected("the notification service did not start");
+    }
     return session;
 }
 
 DesktopSession::~DesktopSession() {
+    notifier_.stop();
     watcher_.stop();
     tray_host_.stop();
     window_manager_.stop();
@@ -103,6 +112,22 @@ std::optional<std::string> DesktopSession::wait_for_registered_item(std::chrono:
     const auto line = watcher_.read_line(timeout);
     if (!line || !line->starts_with("registered ")) return std::nullopt;
     return line->substr(std::string("registered ").size());
+}
+
+std::optional<std::string> DesktopSession::wait_for_watcher_line(std::string_view prefix,
+                                                                 std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms) return std::nullopt;
+        auto line = watcher_.read_line(left);
+        if (!line) return std::nullopt;
+        if (line->starts_with(prefix)) return line;
+    }
+}
+
+std::optional<std::string> DesktopSession::wait_for_notification(std::chrono::milliseconds timeout) {
+    return notifier_.read_line(timeout);
 }
 
 testing_support::ProcessResult DesktopSession::run(const std::vector<std::string>& argv) const {

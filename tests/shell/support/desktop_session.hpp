@@ -1,12 +1,13 @@
 // A throw-away desktop for one shell test: Xvfb on a free display, a window manager
 // (openbox), a session bus, optionally a tray host (trayer for XEmbed, or a small
-// StatusNotifierWatcher), a throw-away HOME, and a fake xdg-open that records what the
-// program hands to the system browser.
+// StatusNotifierWatcher) and a small notification service, a throw-away HOME, and a fake
+// xdg-open that records what the program hands to the system browser.
 #pragma once
 
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spawned_process.hpp"
@@ -16,10 +17,15 @@ namespace shell_testing {
 
 enum class TrayHost { None, XEmbed, StatusNotifierWatcher };
 
+// The notification service on the session bus: none, or one that reads bodies as plain text
+// or (like many desktops) as markup.
+enum class NotificationService { None, PlainText, BodyMarkup };
+
 struct SessionOptions {
     TrayHost tray = TrayHost::None;
     bool session_bus = true;
     Env extra_env = {};  // set for every program of the desktop, after the session's own
+    NotificationService notifications = NotificationService::None;
 };
 
 class DesktopSession {
@@ -38,6 +44,12 @@ public:
 
     // The bus name of the tray item once the watcher has seen it register.
     [[nodiscard]] std::optional<std::string> wait_for_registered_item(std::chrono::milliseconds timeout);
+    // The next line of the watcher that starts with `prefix` (e.g. "signal NewToolTip"); the
+    // lines before it are passed over.
+    [[nodiscard]] std::optional<std::string> wait_for_watcher_line(std::string_view prefix,
+                                                                   std::chrono::milliseconds timeout);
+    // The next notification the notification service received, as its JSON line.
+    [[nodiscard]] std::optional<std::string> wait_for_notification(std::chrono::milliseconds timeout);
 
     // Runs an X or D-Bus tool on this desktop and returns its output.
     [[nodiscard]] testing_support::ProcessResult run(const std::vector<std::string>& argv) const;
@@ -54,6 +66,7 @@ private:
     SpawnedProcess window_manager_;
     SpawnedProcess tray_host_;
     SpawnedProcess watcher_;
+    SpawnedProcess notifier_;
 };
 
 }  // namespace shell_testing

@@ -97,6 +97,24 @@ export class DesktopBridge {
     console.log(simulatedLine);
   }
 
+  // --- Tray and desktop notifications -------------------------------------------------
+
+  /** The tray's tooltip and menu information line; null brings back the plain title and no
+   *  line. False outside the shell or when the shell refused. */
+  static async setTrayStatus(tooltip: string | null, menuLine: string | null): Promise<boolean> {
+    const outcome = await call<null>('set_tray_status', { tooltip, menuLine });
+    if (outcome && !outcome.ok) console.warn('更新托盘状态失败:', outcome.error);
+    return outcome?.ok === true;
+  }
+
+  /** A desktop notification; a later one with the same id replaces it. False outside the
+   *  shell or when no notification could be shown. */
+  static async showNotification(id: string, title: string, body: string): Promise<boolean> {
+    const outcome = await call<null>('show_notification', { id, title, body });
+    if (outcome && !outcome.ok) console.warn('发送桌面通知失败:', outcome.error);
+    return outcome?.ok === true;
+  }
+
   // --- Clients ------------------------------------------------------------------------
 
   static async detectClients(customPaths?: CustomPaths): Promise<DetectedClientInfo[] | null> {

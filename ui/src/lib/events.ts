@@ -1,8 +1,10 @@
-// Window events the page dispatches to itself (the core pushes no events).
+// Window events the page dispatches to itself, and the one the desktop shell dispatches when
+// the user clicked one of the page's desktop notifications (detail: { id }).
 
 export const PageEvents = {
   unauthorized: 'velorium:unauthorized',
   checkUpdate: 'velorium:check-update',
+  notificationActivated: 'zarvo:notification-activated',
 } as const;
 
 export function dispatchPageEvent(name: string): void {

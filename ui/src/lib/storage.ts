@@ -11,6 +11,10 @@ export const StorageKeys = {
   notificationReads: 'velorium_local_notif_reads',
   locale: 'velorium_locale',
   clientSyncFingerprints: 'velorium_client_sync_fp_v1',
+  // Desktop quota notifications: the user's switch ("off" turns them off) and, per plan, the
+  // thresholds already announced in its current 5-hour window.
+  quotaAlertsEnabled: 'zarvo_quota_alerts',
+  quotaAlertMemory: 'zarvo_quota_alert_memory_v1',
 } as const;
 
 /** Postponement of an offered update: the prefix followed by the version in lower case. */

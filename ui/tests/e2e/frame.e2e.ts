@@ -109,6 +109,19 @@ test('the port form accepts 1025 to 65535 and updates every place that shows the
   await expect(app.getByTestId('local-base-url')).toHaveText('http://0.0.0.0:1025/v1');
 });
 
+test('the quota notification switch is on at first and stays off over a reload once turned off', async ({ app }) => {
+  await app.getByTestId('tab-settings').click();
+  const panel = app.getByTestId('desktop-alerts-panel');
+  const toggle = panel.getByRole('switch', { name: '额度桌面通知' });
+  await expect(toggle).toHaveAttribute('aria-checked', 'true');
+  await toggle.click();
+  await expect(toggle).toHaveAttribute('aria-checked', 'false');
+  await app.reload();
+  await app.getByTestId('tab-settings').click();
+  await expect(panel.getByRole('switch', { name: '额度桌面通知' })).toHaveAttribute('aria-checked', 'false');
+  expect(await app.evaluate(() => localStorage.getItem('zarvo_quota_alerts'))).toBe('off');
+});
+
 test('the portal configuration sets the gateway URL and the community channels', async ({ app }) => {
   await expect
     .poll(() => app.evaluate(() => localStorage.getItem('velorium_server_base_url')))

@@ -566,4 +566,18 @@ export const enUS: TextTable = {
     noStream: 'The server does not support streaming',
     unknownError: 'The download failed for an unknown reason',
   },
+  // The tray's figures of the default plan and the desktop quota notifications.
+  desktopQuota: {
+    share5h: '5-hour quota {percent}%',
+    refillsIn: 'refills in {countdown}',
+    expired: 'expired',
+    credits: 'image credits {percent}% left',
+    below20Title: 'Less than 20% of the 5-hour quota left',
+    below5Title: '5-hour quota almost used up (less than 5% left)',
+    refilledTitle: 'The 5-hour quota has refilled',
+    panelTitle: 'Tray and desktop notifications',
+    panelDesc: 'The tray icon always shows the default plan’s 5-hour quota left and when it refills',
+    settingTitle: 'Quota notifications',
+    settingDesc: 'Notify me when the default plan’s 5-hour quota drops below 20% and below 5% (once per window) and when a used-up window refills; clicking opens My plans',
+  },
 };

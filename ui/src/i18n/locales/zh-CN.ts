@@ -566,6 +566,20 @@ export const zhCN = {
     noStream: '服务器不支持数据流传输',
     unknownError: '下载过程发生未知异常',
   },
+  // The tray's figures of the default plan and the desktop quota notifications.
+  desktopQuota: {
+    share5h: '5 小时额度 {percent}%',
+    refillsIn: '{countdown} 后刷新',
+    expired: '已过期',
+    credits: '生图积分剩余 {percent}%',
+    below20Title: '5 小时额度已不足 20%',
+    below5Title: '5 小时额度即将用尽（不足 5%）',
+    refilledTitle: '5 小时额度已刷新，可以继续使用',
+    panelTitle: '托盘与桌面通知',
+    panelDesc: '托盘图标随时显示默认套餐的 5 小时剩余额度与刷新倒计时',
+    settingTitle: '额度桌面通知',
+    settingDesc: '默认套餐的 5 小时额度低于 20% 与 5% 时（每个窗口各提醒一次）以及用尽后刷新时发送系统通知，点击通知打开我的套餐',
+  },
 };
 
 /** The shape every table has: the same tree with a text at each leaf. */

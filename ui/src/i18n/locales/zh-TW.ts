@@ -566,4 +566,18 @@ export const zhTW: TextTable = {
     noStream: '伺服器不支援資料流傳輸',
     unknownError: '下載過程發生未知異常',
   },
+  // The tray's figures of the default plan and the desktop quota notifications.
+  desktopQuota: {
+    share5h: '5 小時額度 {percent}%',
+    refillsIn: '{countdown} 後恢復',
+    expired: '已過期',
+    credits: '生圖點數剩餘 {percent}%',
+    below20Title: '5 小時額度已不足 20%',
+    below5Title: '5 小時額度即將用盡（不足 5%）',
+    refilledTitle: '5 小時額度已恢復，可以繼續使用',
+    panelTitle: '系統匣與桌面通知',
+    panelDesc: '系統匣圖示隨時顯示預設方案的 5 小時剩餘額度與恢復倒數',
+    settingTitle: '額度桌面通知',
+    settingDesc: '預設方案的 5 小時額度低於 20% 與 5% 時（每個時段各提醒一次）以及用盡後恢復時傳送系統通知，點擊通知開啟我的方案',
+  },
 };

@@ -5,6 +5,7 @@ import { createBrandSlice, type BrandSlice } from './slices/brand';
 import { createClientCentreSlice, type ClientCentreSlice } from './slices/client-centre';
 import { createClientDialogsSlice, type ClientDialogsSlice } from './slices/client-dialogs';
 import { createCockpitSlice, type CockpitSlice } from './slices/cockpit';
+import { createDesktopAlertsSlice, type DesktopAlertsSlice } from './slices/desktop-alerts';
 import { createFrameSlice, type FrameSlice } from './slices/frame';
 import { createGatewaySlice, type GatewaySlice } from './slices/gateway';
 import { createPlanPurchaseSlice, type PlanPurchaseSlice } from './slices/plan-purchase';
@@ -22,7 +23,8 @@ export type AppState = FrameSlice &
   WalletSlice &
   PlanPurchaseSlice &
   NotificationsSlice &
-  ClientCentreSlice;
+  ClientCentreSlice &
+  DesktopAlertsSlice;
 
 export function createAppStore() {
   return createStore<AppState>()((set, get) => ({
@@ -37,6 +39,7 @@ export function createAppStore() {
     ...createWalletSlice(set, get),
     ...createPlanPurchaseSlice(set, get),
     ...createNotificationsSlice(set, get),
+    ...createDesktopAlertsSlice(set, get),
   }));
 }
 

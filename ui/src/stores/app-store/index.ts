@@ -1,5 +1,5 @@
 // Public face of the central store.
-export { AppStoreProvider, useAppStore, startAppLifecycle } from './provider';
+export { AppStoreProvider, useAppStore, useAppStoreApi, startAppLifecycle } from './provider';
 export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';

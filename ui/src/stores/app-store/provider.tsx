@@ -67,6 +67,13 @@ export function AppStoreProvider({ children, store: given }: { children: ReactNo
   return <StoreContext.Provider value={store}>{children}</StoreContext.Provider>;
 }
 
+/** The store itself, for services that follow it outside rendering. */
+export function useAppStoreApi(): AppStore {
+  const store = useContext(StoreContext);
+  if (!store) throw new Error('useAppStoreApi 必须在 AppStoreProvider 内部使用');
+  return store;
+}
+
 const identity = (state: AppState) => state;
 
 export function useAppStore(): AppState;

@@ -1,7 +1,9 @@
-// The settings screen: simulated local gateway, default plan and community support.
+// The settings screen: simulated local gateway, default plan, tray and desktop notifications,
+// and community support.
 import { useI18n } from '@/i18n/use-i18n';
 import { CommunitySection } from './community-section';
 import { DefaultPlanPanel } from './default-plan-panel';
+import { DesktopAlertsPanel } from './desktop-alerts-panel';
 import { GatewayPanel } from './gateway-panel';
 
 export function SettingsScreen() {
@@ -14,6 +16,7 @@ export function SettingsScreen() {
       </div>
       <GatewayPanel />
       <DefaultPlanPanel />
+      <DesktopAlertsPanel />
       <CommunitySection />
     </div>
   );
