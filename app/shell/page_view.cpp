@@ -1,4 +1,5 @@
-// Web context and view set-up.
+// Web context and view set-up: the page's storage, scheme and bridge, and the engine settings
+// that keep a one-page app near the cost of an empty view (drawing path, caches).
 #include "app/shell/page_view.hpp"
 
 #include <time.h>
@@ -11,6 +12,7 @@
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_scheme.hpp"
 #include "app/shell/glib_handles.hpp"
+#include "app/shell/render_device.hpp"
 
 namespace shell {
 namespace {
@@ -69,6 +71,10 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
     GObjectHandle<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    // One page that never navigates: nothing to keep for going back, and the embedded files
+    // are unpacked on request anyway, so the smallest caches serve it as well as a browser's.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_spell_checking_enabled(context_.get(), FALSE);
     register_page_scheme(context_.get(), catalogue);
 
     if (options.automation) {
@@ -83,6 +89,11 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
     // The page's copy buttons fall back to the editing command when the async API fails.
     webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    // Without a GPU, accelerated drawing runs Mesa's software rasteriser in the web process:
+    // about 50 MiB more and a slower start than WebKit's own non-accelerated drawing.
+    if (!has_hardware_renderer()) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
                                          content.get(), "settings", settings.get(), "is-controlled-by-automation",

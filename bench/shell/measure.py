@@ -1,29 +1,57 @@
 #!/usr/bin/env python3
-"""Start-up and memory of the desktop program against the floor (a minimal GTK + WebKitGTK
-program showing an empty page), measured in the same run on a virtual display.
+"""Start-up and memory of the desktop program against two floors, measured in the same run
+on a virtual display:
 
-For each program and run: a fresh HOME, start, wait for its load-finished report, read
-the time from the start (both on CLOCK_MONOTONIC), let it settle, sum the PSS of the
-program and every process under it (/proc/*/smaps_rollup), stop it. Also the sizes of
-the executables as built and stripped. Prints medians and ratios; writes JSON beside the
-floor program.
+  floor        a minimal GTK + WebKitGTK program showing an empty page, WebKit's defaults
+  floor-tuned  the same with the web view's hardware-acceleration policy set to never
 
-  python3 bench/shell/measure.py [--build build] [--runs 10]
+For each program and run: a fresh HOME, start, wait for its load-finished report, read the
+time from the start (both on CLOCK_MONOTONIC), let it settle, read the memory of the program
+and of every process under it (/proc/*/smaps_rollup), grouped as UI (the program itself),
+web (WebKitWebProcess), network (WebKitNetworkProcess) and other (sandbox helpers), then
+stop it. PSS shares each library page among every process on the machine that maps it, so
+on a shared machine it drifts with whatever else runs WebKit; its dirty part (heaps, the
+script engine, relocated library data, drawing buffers: what the program itself wrote)
+does not, and is reported beside it for comparing changes. All programs run on
+one virtual display with one session bus, as on a desktop. zarvo-ai talks to the local stand-in of the relay service (devservice/, started
+once for the run on loopback), so its page shows what a signed-out user sees; without the
+stand-in's packages, or with --no-service, its requests go to a closed port and fail at
+once. The programs take turns, each run starting with the next one, so that none always
+meets a warmer or a busier machine. Also reports the page's first-render JavaScript
+(gzipped) and the sizes of the executable as built and stripped. Prints medians and ratios,
+the machine's load average before and after, and writes everything as JSON to
+BUILD/bench-shell/results.json.
+
+  python3 bench/shell/measure.py [--build build] [--runs 10] [--settle 2]
+                                 [--program 'LABEL=[VAR=VALUE ...] COMMAND ...' ...]
+
+--program adds a program to compare in the same run, for example an older build of
+zarvo-ai or the same build with a variable set; {origin} in it stands for the service's
+origin:
+
+  python3 bench/shell/measure.py --program 'before=/tmp/zarvo-ai-before --api-origin {origin}'
 """
 import argparse
+import gzip
 import json
 import os
+import re
+import shlex
 import shutil
 import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
+ROLES = ("ui", "web", "network", "other")
+# /proc/PID/comm holds at most 15 characters of the process name.
+ROLE_BY_COMM = {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}
 
 
 def build_floor(out_dir: Path) -> Path:
@@ -36,6 +64,12 @@ def build_floor(out_dir: Path) -> Path:
                            check=True, capture_output=True, text=True).stdout.split()
     subprocess.run(["g++", "-std=c++2b", "-O2", "-g", str(source), "-o", str(binary), *flags], check=True)
     return binary
+
+
+def start_session_bus():
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return bus, bus.stdout.readline().strip()
 
 
 def start_display():
@@ -64,44 +98,98 @@ def descendants(pid: int) -> list:
     return found
 
 
-def pss_kib(pids) -> int:
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
-        except OSError:
-            pass
-    return total
+def read_memory_kib(pid: int):
+    """PSS and its dirty part of one process."""
+    fields = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                if name in ("Pss", "Pss_Dirty"):
+                    fields[name] = int(rest.split()[0])
+    except OSError:
+        pass
+    return fields.get("Pss", 0), fields.get("Pss_Dirty", 0)
 
 
-def run_once(command, display: str, settle: float):
+def role_of(pid: int, root: int) -> str:
+    if pid == root:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return ROLE_BY_COMM.get(f.read().strip(), "other")
+    except OSError:
+        return "other"
+
+
+def memory_by_role(root: int) -> dict:
+    memory = {"pss": dict.fromkeys(ROLES, 0), "dirty": dict.fromkeys(ROLES, 0)}
+    for pid in descendants(root):
+        role = role_of(pid, root)
+        pss, dirty = read_memory_kib(pid)
+        memory["pss"][role] += pss
+        memory["dirty"][role] += dirty
+    for kind in memory.values():
+        kind["total"] = sum(kind.values())
+    return memory
+
+
+def parse_program(text: str):
+    """'LABEL=[VAR=VALUE ...] COMMAND ...' as a label, a command and its extra environment."""
+    label, sep, rest = text.partition("=")
+    words = shlex.split(rest)
+    env = {}
+    while words and re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*=.*", words[0]):
+        name, _, value = words.pop(0).partition("=")
+        env[name] = value
+    if not sep or not label or not words:
+        raise argparse.ArgumentTypeError(f"expected LABEL=[VAR=VALUE ...] COMMAND, got {text!r}")
+    return label, {"command": words, "env": env}
+
+
+def start_service():
+    """The relay stand-in on a free loopback port, and its origin; None without its packages."""
+    folder = ROOT / "devservice"
+    if not (folder / "node_modules").is_dir():
+        return None, None
+    state = tempfile.mkdtemp(prefix="zarvo-bench-service-")
+    service = subprocess.Popen(["node", "--import", "tsx", "src/main.ts", "--port", "0", "--data",
+                                os.path.join(state, "state.json"), "--reset"],
+                               cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    for line in service.stdout:
+        if line.startswith("devservice listening on "):
+            # Keep reading its output so that it never blocks on a full pipe.
+            threading.Thread(target=service.stdout.read, daemon=True).start()
+            return service, line.split()[-1]
+    service.wait()
+    raise RuntimeError("devservice did not announce its origin")
+
+
+def run_once(program, display: str, bus: str, settle: float):
     home = tempfile.mkdtemp(prefix="zarvo-bench-")
-    env = dict(os.environ, DISPLAY=display, HOME=home, NO_AT_BRIDGE="1", GDK_BACKEND="x11",
-               ZARVO_REPORT_LOAD="1")
-    for name in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY",
-                 "DBUS_SESSION_BUS_ADDRESS", "WEBKIT_INSPECTOR_SERVER"):
+    env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus, HOME=home, NO_AT_BRIDGE="1",
+               GDK_BACKEND="x11", ZARVO_REPORT_LOAD="1")
+    for name in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "WEBKIT_INSPECTOR_SERVER"):
         env.pop(name, None)
+    env.update(program["env"])
+    command = program["command"]
     started = time.monotonic_ns()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                start_new_session=True)
-    loaded = None
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        line = process.stderr.readline()
-        if not line:
-            break
-        if "load-finished monotonic-ns=" in line:
-            loaded = int(line.rsplit("=", 1)[1])
-            break
     try:
+        loaded = None
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            line = process.stderr.readline()
+            if not line:
+                break
+            if "load-finished monotonic-ns=" in line:
+                loaded = int(line.rsplit("=", 1)[1])
+                break
         if loaded is None:
             raise RuntimeError(f"{command[0]} did not report its load")
         time.sleep(settle)
-        memory = pss_kib(descendants(process.pid))
+        memory = memory_by_role(process.pid)
     finally:
         os.killpg(process.pid, signal.SIGTERM)
         try:
@@ -121,11 +209,57 @@ def sizes(binary: Path, out_dir: Path):
     return result
 
 
+def first_render_javascript(page_dir: Path):
+    """The scripts the page's index loads before its first render (the entry module and the
+    chunks it preloads), as files and their summed gzipped size."""
+    index = page_dir / "index.html"
+    if not index.exists():
+        return None
+    html = index.read_text()
+    sources = re.findall(r'<script[^>]*type="module"[^>]*src="([^"]+)"', html)
+    sources += re.findall(r'<link[^>]*rel="modulepreload"[^>]*href="([^"]+)"', html)
+    files = [page_dir / source.lstrip("./") for source in sources]
+    gzipped = sum(len(gzip.compress(f.read_bytes(), compresslevel=9)) for f in files)
+    every = sorted(page_dir.rglob("*.js"))
+    return {
+        "files": [str(f.relative_to(page_dir)) for f in files],
+        "gzip_bytes": gzipped,
+        "all_javascript_gzip_bytes": sum(len(gzip.compress(f.read_bytes(), compresslevel=9)) for f in every),
+    }
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def stop(process):
+    if process and process.poll() is None:
+        process.terminate()
+        process.wait()
+
+
+def print_table(results: dict, runs: int):
+    plain, tuned = results["floor"], results["floor-tuned"]
+    header = "".join(f"{'PSS ' + role:>12s}" for role in ROLES)
+    print(f"{'median of ' + str(runs):16s}{'load ms':>9s}{'PSS MiB':>9s}{header}{'dirty MiB':>10s}"
+          f"{'load/floor':>12s}{'PSS/tuned':>11s}{'dirty/tuned':>12s}")
+    for name, result in results.items():
+        pss, dirty = result["pss_mib_median"], result["dirty_mib_median"]
+        parts = "".join(f"{pss[role]:12.1f}" for role in ROLES)
+        print(f"{name:16s}{result['load_ms_median']:9.1f}{pss['total']:9.1f}{parts}{dirty['total']:10.1f}"
+              f"{result['load_ms_median'] / plain['load_ms_median']:12.2f}"
+              f"{pss['total'] / tuned['pss_mib_median']['total']:11.2f}"
+              f"{dirty['total'] / tuned['dirty_mib_median']['total']:12.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--settle", type=float, default=2.0, help="seconds between load and the PSS reading")
+    parser.add_argument("--settle", type=float, default=2.0, help="seconds between load and the memory reading")
+    parser.add_argument("--no-service", action="store_true", help="don't start the relay stand-in")
+    parser.add_argument("--program", action="append", type=parse_program, default=[],
+                        help="another program to measure in the same run: 'LABEL=[VAR=VALUE ...] COMMAND ...'")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
@@ -134,43 +268,78 @@ def main():
         sys.exit(f"{program} is missing: build the zarvo-ai target first")
     out_dir = build / "bench-shell"
     floor = build_floor(out_dir)
+    # A termination request unwinds like Ctrl+C, so the programs, display and service stop.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
 
-    programs = {"zarvo-ai": [str(program)], "floor": [str(floor)]}
-    samples = {name: {"load_ms": [], "pss_kib": []} for name in programs}
-    xvfb, display = start_display()
+    service = xvfb = bus = None
+    samples = {}
     try:
+        service, origin = (None, None) if args.no_service else start_service()
+        # Without the stand-in, a closed loopback port: requests fail at once, never on the network.
+        origin = origin or "http://127.0.0.1:9"
+        programs = {
+            "zarvo-ai": {"command": [str(program), "--api-origin", origin], "env": {}},
+            "floor": {"command": [str(floor)], "env": {}},
+            "floor-tuned": {"command": [str(floor), "--acceleration-never"], "env": {}},
+        }
+        for label, extra in args.program:
+            if label in programs:
+                sys.exit(f"--program {label}: the label is taken")
+            extra["command"] = [word.replace("{origin}", origin) for word in extra["command"]]
+            programs[label] = extra
+        samples = {name: {"load_ms": [], "pss_kib": {role: [] for role in ROLES + ("total",)},
+                          "dirty_kib": {role: [] for role in ROLES + ("total",)}} for name in programs}
+        load_before = os.getloadavg()
+        xvfb, display = start_display()
+        bus, bus_address = start_session_bus()
+        names = list(programs)
         for run in range(args.runs):
-            # Alternate the order so that neither program always runs on a warmer machine.
-            order = list(programs) if run % 2 == 0 else list(reversed(programs))
-            for name in order:
-                load_ms, pss = run_once(programs[name], display, args.settle)
+            shift = run % len(names)
+            for name in names[shift:] + names[:shift]:
+                load_ms, memory = run_once(programs[name], display, bus_address, args.settle)
                 samples[name]["load_ms"].append(load_ms)
-                samples[name]["pss_kib"].append(pss)
-                print(f"run {run + 1:2d} {name:9s} load {load_ms:7.1f} ms  pss {pss / 1024:6.1f} MiB", flush=True)
+                for kind in ("pss", "dirty"):
+                    for role, kib in memory[kind].items():
+                        samples[name][kind + "_kib"][role].append(kib)
+                parts = "  ".join(f"{role} {memory['pss'][role] / 1024:5.1f}" for role in ROLES)
+                print(f"run {run + 1:2d} {name:12s} load {load_ms:7.1f} ms  pss {memory['pss']['total'] / 1024:6.1f} MiB"
+                      f"  ({parts})  dirty {memory['dirty']['total'] / 1024:6.1f} MiB", flush=True)
+        load_after = os.getloadavg()
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        stop(bus)
+        stop(xvfb)
+        stop(service)
 
-    report = {}
-    for name, command in programs.items():
-        built, stripped = sizes(Path(command[0]), out_dir)
-        report[name] = {
-            "load_ms_median": statistics.median(samples[name]["load_ms"]),
-            "pss_mib_median": statistics.median(samples[name]["pss_kib"]) / 1024,
-            "executable_bytes": built,
-            "stripped_bytes": stripped,
+    report = {"runs": args.runs, "service": origin, "settle_s": args.settle, "cpus": os.cpu_count(),
+              "load_average_before": load_before, "load_average_after": load_after, "programs": {}}
+    for name, spec in programs.items():
+        report["programs"][name] = {
+            "command": spec["command"],
+            "env": spec["env"],
+            "load_ms_median": median(samples[name]["load_ms"]),
+            "pss_mib_median": {role: median(values) / 1024 for role, values in samples[name]["pss_kib"].items()},
+            "dirty_mib_median": {role: median(values) / 1024 for role, values in samples[name]["dirty_kib"].items()},
             "samples": samples[name],
         }
-    ours, base = report["zarvo-ai"], report["floor"]
+    built, stripped = sizes(program, out_dir)
+    report["zarvo-ai"] = {"executable_bytes": built, "stripped_bytes": stripped,
+                          "first_render_javascript": first_render_javascript(build / "ui-dist")}
+
     print()
-    print(f"{'':24s}{'zarvo-ai':>14s}{'floor':>14s}{'ratio':>9s}")
-    rows = [("start to load (ms)", "load_ms_median", 1), ("summed PSS (MiB)", "pss_mib_median", 1),
-            ("executable (KiB)", "executable_bytes", 1024), ("stripped (KiB)", "stripped_bytes", 1024)]
-    for label, key, unit in rows:
-        a, b = ours[key] / unit, base[key] / unit
-        print(f"{label:24s}{a:14.1f}{b:14.1f}{a / b:9.2f}")
+    print_table(report["programs"], args.runs)
+    print()
+    print(f"zarvo-ai executable: {built / 1024:.1f} KiB as built, {stripped / 1024:.1f} KiB stripped")
+    javascript = report["zarvo-ai"]["first_render_javascript"]
+    if javascript:
+        print(f"first-render JavaScript: {javascript['gzip_bytes'] / 1024:.1f} KiB gzipped"
+              f" ({', '.join(javascript['files'])}); all of the page's JavaScript"
+              f" {javascript['all_javascript_gzip_bytes'] / 1024:.1f} KiB gzipped")
+    else:
+        print("first-render JavaScript: no page in this build (ZARVO_BUILD_UI=OFF)")
+    print(f"load average before {' '.join(f'{x:.2f}' for x in load_before)},"
+          f" after {' '.join(f'{x:.2f}' for x in load_after)} on {os.cpu_count()} CPUs")
     (out_dir / "results.json").write_text(json.dumps(report, indent=2))
-    print(f"\n{args.runs} runs each, medians; details in {out_dir / 'results.json'}")
+    print(f"details in {out_dir / 'results.json'}")
 
 
 if __name__ == "__main__":
