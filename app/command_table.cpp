@@ -15,6 +15,7 @@
 #include "clients/installer_download.hpp"
 #include "clients/process_manager.hpp"
 #include "clients/running_client.hpp"
+#include "clients/snapshots/config_snapshots.hpp"
 
 namespace app {
 namespace {
@@ -193,6 +194,25 @@ std::vector<CommandRow> build_table() {
                         return transform(
                             clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId")),
                             as_reply);
+                    }});
+
+    // ---- Configuration snapshots ----
+    // A restore stops the client (with its settle pause) and may put back thousands of
+    // session files: it runs on the task pool so the window stays responsive.
+    rows.push_back({"list_config_snapshots",
+                    {{"clientId", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::snapshots::list_config_snapshots(args.text("clientId")),
+                                         as_reply);
+                    }});
+    rows.push_back({"restore_config_snapshot",
+                    {{"clientId", Kind::RequiredText}, {"snapshotId", Kind::RequiredText}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext&) -> Result {
+                        return transform(clients::snapshots::restore_config_snapshot(args.text("clientId"),
+                                                                                     args.text("snapshotId")),
+                                         as_reply);
                     }});
 
     // ---- Installers ----

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "clients/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
@@ -14,6 +15,7 @@
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
+#include "clients/snapshots/change_scope.hpp"
 
 namespace clients::codex_state {
 namespace {
@@ -68,6 +70,14 @@ bool has_threads_table(sqlite::Database& db) {
     return found && *found;
 }
 
+// Whether any thread carries another provider, so the update would change something.
+bool has_rows_to_move(sqlite::Database& db, std::string_view provider_id) {
+    auto query = db.prepare("SELECT 1 FROM threads WHERE model_provider IS NOT ?1 LIMIT 1");
+    if (!query || !query->bind(1, provider_id)) return true;  // let the update find out
+    auto found = query->step();
+    return !found || *found;
+}
+
 // Moves every thread to the provider; the count of changed rows, 0 whenever the database
 // is missing, not Codex's, locked for longer than the busy wait, or otherwise unusable.
 std::uint64_t repair_thread_rows(const fs::path& database_path, std::string_view provider_id) {
@@ -77,11 +87,15 @@ std::uint64_t repair_thread_rows(const fs::path& database_path, std::string_view
     if (!db) return 0;
 
     if (!has_threads_table(*db)) return 0;
+    const bool will_change = has_rows_to_move(*db, provider_id);
 
     // A failed backup must not stop the repair: it only loses the safety copy.
     fs::path backup_path = database_path;
     backup_path += ".bak";
     (void)db->backup_to(backup_path);
+
+    // The database as it was goes into the repair's snapshot; without it nothing changes.
+    if (will_change && !snapshots::before_database_change(database_path, *db)) return 0;
 
     auto update = db->prepare("UPDATE threads SET model_provider = ?1 WHERE model_provider IS NOT ?1");
     if (!update || !update->bind(1, provider_id)) return 0;
@@ -123,6 +137,7 @@ std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_vie
     std::error_code error;
     if (!fs::is_directory(sessions_dir, error)) return 0;
     atomic_batch::BatchReplace batch;
+    std::vector<fs::path> staged;
     fs::recursive_directory_iterator it(sessions_dir, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code entry_error;
@@ -131,8 +146,10 @@ std::uint64_t repair_session_files(const fs::path& sessions_dir, std::string_vie
             continue;
         }
         if (!it->is_regular_file(entry_error) || it->path().extension() != ".jsonl") continue;
-        (void)stage_session_file(it->path(), provider_id, batch);
+        if (stage_session_file(it->path(), provider_id, batch)) staged.push_back(it->path());
     }
+    // The files as they were go into the repair's snapshot; without it none is replaced.
+    if (!snapshots::before_change(staged)) return 0;
     return batch.commit();
 }
 
@@ -184,6 +201,7 @@ std::expected<bool, std::string> save_codex_quick_config(const CodexQuickConfig&
     auto read = codex_config::read_strictly(config_path);
     if (!read) return std::unexpected(read.error());
     toml::table table = std::move(*read);
+    snapshots::ChangeScope scope("codex", "save_codex_quick_config");
 
     if (config.context_window_1m) {
         table.insert_or_assign(kWindowKey, kOneMillionWindow);
@@ -195,6 +213,9 @@ std::expected<bool, std::string> save_codex_quick_config(const CodexQuickConfig&
 
     auto rendered = toml_writer::render(table);
     if (!rendered) return std::unexpected("序列化 config.toml 失败: " + rendered.error());
+    if (auto recorded = snapshots::before_write(config_path, *rendered); !recorded) {
+        return std::unexpected("写入 config.toml 失败: " + recorded.error());
+    }
     // config.toml usually carries the gateway key, so a new one is private.
     auto written = atomic_file::replace_file(config_path, *rendered, atomic_file::NewFileAccess::OwnerOnly);
     if (!written) return std::unexpected("写入 config.toml 失败: " + written.error());
@@ -228,6 +249,7 @@ std::expected<CodexRepairOutcome, std::string> repair_codex_session_visibility(
     const std::optional<std::string>& brand_id) {
     auto dir = codex_config::ensure_codex_dir();
     if (!dir) return std::unexpected(dir.error());
+    snapshots::ChangeScope scope("codex", "repair_codex_session_visibility");
     return repair_codex_dir(*dir, injector_utils::sanitize_provider_id(brand_id.value_or(std::string(kDefaultBrand))));
 }
 

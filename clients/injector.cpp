@@ -16,6 +16,7 @@
 #include "clients/settings.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
+#include "clients/snapshots/change_scope.hpp"
 
 namespace clients::injector {
 namespace fs = std::filesystem;
@@ -158,6 +159,9 @@ std::expected<StepList, std::string> inject_client_configuration(
     const std::optional<std::vector<InjectedModelItem>>& models) {
     const std::string gateway = effective_gateway_url(gateway_url);
     const InjectionClient* client = find_injection_client(client_id);
+    // Every file the injection changes is first kept in the client's snapshot.
+    std::optional<snapshots::ChangeScope> scope;
+    if (client != nullptr) scope.emplace(client->id, "inject_client_configuration");
     if (client != nullptr && !client->uses_models) return client->inject(gateway, api_key, brand_id, brand_name, {});
 
     // The model list is checked before the id: a plan of image models only is refused as such.
@@ -234,7 +238,11 @@ std::expected<StepList, std::string> inject_claude(std::string_view gateway_url,
     if (!env.is_object()) env = json::object();
     env["ANTHROPIC_BASE_URL"] = gateway_url;
     env["ANTHROPIC_API_KEY"] = api_key;
-    auto written = atomic_file::replace_file(config_path, json_form::render(config), NewFileAccess::OwnerOnly);
+    const std::string rendered = json_form::render(config);
+    if (auto recorded = snapshots::before_write(config_path, rendered); !recorded) {
+        return std::unexpected("写入 claude_desktop_config.json 失败: " + recorded.error());
+    }
+    auto written = atomic_file::replace_file(config_path, rendered, NewFileAccess::OwnerOnly);
     if (!written) return std::unexpected("写入 claude_desktop_config.json 失败: " + written.error());
     return StepList{"已配置 Claude Desktop API 直连与环境变量 -> " + std::string(gateway_url)};
 }

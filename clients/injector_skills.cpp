@@ -18,6 +18,7 @@
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
 #include "clients/io/path_exists.hpp"
+#include "clients/snapshots/change_scope.hpp"
 
 namespace clients::injector_skills {
 namespace {
@@ -54,8 +55,10 @@ std::vector<fs::path> skills_roots(const fs::path& home, std::string_view client
     return roots;
 }
 
-// Deletes a directory with everything in it; true when it is gone afterwards.
+// Deletes a directory with everything in it; true when it is gone afterwards. What it
+// held is kept in the operation's snapshot first; when that fails nothing is deleted.
 bool remove_tree(const fs::path& path) {
+    if (!snapshots::before_remove_tree(path)) return false;
     std::error_code error;
     fs::remove_all(path, error);
     return !error;
@@ -153,7 +156,9 @@ StepsOrError inject_claude_image_skill(std::string_view gateway_url, std::string
     if (!environment.is_object()) return steps;  // not ours to reshape
     environment["OPENAI_API_KEY"] = std::string(api_key);
     environment["OPENAI_BASE_URL"] = std::string(gateway_url);
-    if (atomic_file::replace_file(config_path, json_form::render(*document), atomic_file::NewFileAccess::OwnerOnly)) {
+    const std::string rendered = json_form::render(*document);
+    if (!snapshots::before_write(config_path, rendered)) return steps;  // unchanged rather than unrecorded
+    if (atomic_file::replace_file(config_path, rendered, atomic_file::NewFileAccess::OwnerOnly)) {
         steps.emplace_back("已在 Claude Desktop 配置文件注入生图网关环境变量");
     }
     return steps;
@@ -188,6 +193,9 @@ StepsOrError restore_codex_image_skill() {
     const fs::path skills_root = codex_dir / "skills";
     Steps steps;
     if (path_exists(skills_root / kSkillDirName)) {
+        if (auto recorded = snapshots::before_remove_tree(skills_root / kSkillDirName); !recorded) {
+            return std::unexpected("移除 Codex 生图技能失败: " + recorded.error());
+        }
         std::error_code error;
         fs::remove_all(skills_root / kSkillDirName, error);
         if (error) return std::unexpected("移除 Codex 生图技能失败: " + error.message());
@@ -201,7 +209,7 @@ StepsOrError restore_codex_image_skill() {
     if (!config) return steps;  // a file we cannot understand is left as it is
     codex_config::unmount_image_skill(*config);
     auto rendered = toml_writer::render(*config);
-    if (!rendered) return steps;
+    if (!rendered || !snapshots::before_write(config_path, *rendered)) return steps;
     if (atomic_file::replace_file(config_path, *rendered, atomic_file::NewFileAccess::OwnerOnly)) {
         steps.emplace_back("已清理 config.toml 中的生图技能挂载与环境变量");
     }
@@ -269,12 +277,14 @@ StepsOrError inject_image_skill_unified(std::string_view client_id, std::string_
                                         const std::optional<std::string>& default_text_model) {
     const SkillClient* client = find_skill_client(client_id);
     if (client == nullptr) return std::unexpected(unsupported(client_id));
+    snapshots::ChangeScope scope(client->id, "inject_image_skill");
     return client->install(gateway_url, api_key, default_text_model);
 }
 
 StepsOrError restore_image_skill_unified(std::string_view client_id) {
     const SkillClient* client = find_skill_client(client_id);
     if (client == nullptr) return std::unexpected(unsupported(client_id));
+    snapshots::ChangeScope scope(client->id, "restore_image_skill");
     return client->restore();
 }
 

@@ -8,6 +8,7 @@
 #include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
 #include "clients/io/text.hpp"
+#include "clients/snapshots/change_scope.hpp"
 
 namespace clients {
 namespace fs = std::filesystem;
@@ -56,9 +57,16 @@ bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
 
 std::expected<bool, std::string> write_if_changed(const fs::path& path, std::string_view text,
                                                   NewFileAccess access_if_new) {
-    if (names_regular_file(path)) {
+    const bool exists = names_regular_file(path);
+    if (exists) {
         auto current = atomic_file::read_whole_file(path);
         if (current && is_valid_utf8(*current) && *current == text) return false;
+    }
+    // The file as it was goes into the operation's snapshot before anything changes.
+    if (auto recorded = snapshots::before_change(path); !recorded) {
+        return std::unexpected("写入 " + path_text(path) + " 失败: " + recorded.error());
+    }
+    if (exists) {
         backup_file_if_exists(path);
     } else if (auto made = ensure_parent_dir(path); !made) {
         return std::unexpected(made.error());

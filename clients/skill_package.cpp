@@ -12,6 +12,7 @@
 #include "clients/io/atomic_file.hpp"
 #include "clients/skill/embedded_templates.hpp"
 #include "clients/io/text.hpp"
+#include "clients/snapshots/change_scope.hpp"
 
 namespace clients::skill_package {
 namespace {
@@ -127,6 +128,10 @@ std::expected<std::string, std::string> write_skill_to_dir(const fs::path& skill
 
     SkillFiles files = render_skill_files(skill_dir, gateway_url, api_key);
     using atomic_file::NewFileAccess;
+    for (const auto& [path, content] : {std::pair{skill_dir / "scripts" / "generate.py", &files.generate_script},
+                                        std::pair{skill_dir / "SKILL.md", &files.skill_markdown}}) {
+        if (auto recorded = snapshots::before_write(path, *content); !recorded) return std::unexpected(recorded.error());
+    }
     if (auto written = atomic_file::replace_file(skill_dir / "scripts" / "generate.py", files.generate_script,
                                                  NewFileAccess::OwnerOnly);
         !written) {

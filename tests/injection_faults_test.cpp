@@ -28,6 +28,7 @@ std::string inject_unprivileged(const fs::path& home, const std::string& client)
         if (!testing_support::drop_root_in_child()) return std::string("could not drop root");
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("LOCALAPPDATA");
+        ::unsetenv("XDG_DATA_HOME");
         auto steps = clients::injector::inject_client_configuration(client, "https://gw.example/v1", "sk-fault",
                                                                     "zarvo-ai", std::nullopt, std::nullopt);
         return steps ? "ok: " + std::to_string(steps->size()) + " lines" : steps.error();

@@ -54,6 +54,7 @@ protected:
 
     TempDir home_;
     ScopedEnv home_env_{"HOME", home_.path().string()};
+    ScopedEnv data_home_env_{"XDG_DATA_HOME", std::nullopt};  // snapshots stay in the throw-away home
 };
 
 TEST_F(SkillInstallTest, StatusLooksForTheCurrentAndTheOlderFolderOfEachClient) {

@@ -140,6 +140,11 @@ std::expected<void, std::string> replace_file(const fs::path& target, std::strin
     return replace_with(target, content, ModeRule{access_if_new, std::nullopt});
 }
 
+std::expected<void, std::string> replace_file_with_mode(const fs::path& target, std::string_view content,
+                                                       unsigned mode) {
+    return replace_with(target, content, ModeRule{NewFileAccess::OwnerOnly, static_cast<mode_t>(mode & 07777)});
+}
+
 std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(errno_text(errno));

@@ -27,6 +27,11 @@ enum class NewFileAccess {
                                                             std::string_view content,
                                                             NewFileAccess access_if_new = NewFileAccess::Shared);
 
+// As replace_file, but the file gets exactly the permission bits `mode`, whether it
+// existed or not: putting a file back as it once was.
+[[nodiscard]] std::expected<void, std::string> replace_file_with_mode(const std::filesystem::path& target,
+                                                                      std::string_view content, unsigned mode);
+
 // Copies `source` (followed through links) to `destination` with the same atomic
 // replacement; the copy gets the source's permission bits, so a backup of a private file
 // stays private even when an older, more open backup was there.

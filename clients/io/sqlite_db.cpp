@@ -3,6 +3,7 @@
 #include "clients/io/sqlite_db.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sqlite3.h>
 #include <system_error>
@@ -82,7 +83,7 @@ std::int64_t Statement::column_int64(int column) const { return sqlite3_column_i
 
 std::expected<Database, std::string> Database::open(const std::filesystem::path& path, OpenMode mode,
                                                     std::chrono::milliseconds busy_timeout) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -135,6 +136,28 @@ std::expected<void, std::string> Database::backup_to(const std::filesystem::path
     std::filesystem::rename(temporary_path, destination, error);
     if (error) return std::unexpected(error.message());
     cleanup.release();
+    return {};
+}
+
+std::expected<void, std::string> Database::restore_from(const std::filesystem::path& source,
+                                                       std::chrono::milliseconds busy_timeout) {
+    auto from = open(source, OpenMode::ReadOnly, std::chrono::milliseconds(0));
+    if (!from) return std::unexpected(from.error());
+    sqlite3_backup* backup = sqlite3_backup_init(db_.get(), "main", from->db_.get(), "main");
+    if (backup == nullptr) return std::unexpected(std::string(sqlite3_errmsg(db_.get())));
+    // A busy or locked destination leaves the backup resumable: try again until the wait
+    // is used up. Every other answer ends it.
+    const auto deadline = std::chrono::steady_clock::now() + busy_timeout;
+    int step_code = SQLITE_OK;
+    for (;;) {
+        step_code = sqlite3_backup_step(backup, -1);
+        if (step_code != SQLITE_BUSY && step_code != SQLITE_LOCKED) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        sqlite3_sleep(50);
+    }
+    int finish_code = sqlite3_backup_finish(backup);
+    if (step_code != SQLITE_DONE) return std::unexpected(describe(db_.get(), step_code));
+    if (finish_code != SQLITE_OK) return std::unexpected(describe(db_.get(), finish_code));
     return {};
 }
 

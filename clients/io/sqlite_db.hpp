@@ -59,9 +59,9 @@ private:
 
 class Database {
 public:
-    enum class OpenMode { ReadWrite, ReadWriteCreate };
+    enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
 
-    // Opens an existing database (ReadWrite) or creates it when missing
+    // Opens an existing database (ReadOnly, ReadWrite) or creates it when missing
     // (ReadWriteCreate). A busy database is retried for up to `busy_timeout`.
     [[nodiscard]] static std::expected<Database, std::string> open(const std::filesystem::path& path, OpenMode mode,
                                                                    std::chrono::milliseconds busy_timeout);
@@ -82,6 +82,14 @@ public:
     // through this connection, so a write-ahead log still held open by another process
     // is included, which a plain file copy would miss.
     [[nodiscard]] std::expected<void, std::string> backup_to(const std::filesystem::path& destination);
+
+    // The reverse: replaces this database's whole content with that of the database file
+    // `source`, in one transaction of this connection. Other connections (a client holding
+    // the file open, in write-ahead-log mode too) see the old or the new content, never a
+    // mix, and their log is not left pointing at pages that changed under it. A lock held
+    // elsewhere is waited for up to `busy_timeout`.
+    [[nodiscard]] std::expected<void, std::string> restore_from(const std::filesystem::path& source,
+                                                                std::chrono::milliseconds busy_timeout);
 
 private:
     struct Closer {

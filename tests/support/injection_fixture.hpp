@@ -18,7 +18,11 @@ namespace testing_support {
 
 class InjectionHome {
 public:
-    InjectionHome() : home_env_("HOME", dir_.path().string()), app_data_env_("LOCALAPPDATA", std::nullopt) {}
+    // Snapshots of the writes go to the data home, here inside the throw-away home.
+    InjectionHome()
+        : home_env_("HOME", dir_.path().string()),
+          app_data_env_("LOCALAPPDATA", std::nullopt),
+          data_home_env_("XDG_DATA_HOME", std::nullopt) {}
     [[nodiscard]] const std::filesystem::path& path() const { return dir_.path(); }
     [[nodiscard]] std::filesystem::path operator/(const std::string& relative) const { return dir_.path() / relative; }
 
@@ -45,6 +49,7 @@ private:
     TempDir dir_;
     ScopedEnv home_env_;
     ScopedEnv app_data_env_;
+    ScopedEnv data_home_env_;
 };
 
 inline unsigned permission_bits(const std::filesystem::path& path) {

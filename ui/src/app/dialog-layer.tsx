@@ -7,6 +7,7 @@ const DIALOGS: readonly { isOpen: (state: AppState) => boolean; Dialog: LazyExot
   { isOpen: (s) => s.isApiKeyModalOpen, Dialog: lazy(() => import('@/features/cockpit').then((m) => ({ default: m.ApiKeyDialog }))) },
   { isOpen: (s) => s.isLaunchModalOpen, Dialog: lazy(() => import('@/features/clients').then((m) => ({ default: m.LaunchDialog }))) },
   { isOpen: (s) => s.imagePlanModalPlanId !== null, Dialog: lazy(() => import('@/features/clients').then((m) => ({ default: m.ImagePlanDialog }))) },
+  { isOpen: (s) => s.configHistoryClientId !== null, Dialog: lazy(() => import('@/features/clients').then((m) => ({ default: m.ConfigHistoryDialog }))) },
   { isOpen: (s) => s.walletDialog !== null, Dialog: lazy(() => import('@/features/wallet').then((m) => ({ default: m.WalletDialogs }))) },
 ];
 

@@ -8,6 +8,8 @@ import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
 import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
 import type {
   CodexQuickConfig,
+  ConfigSnapshot,
+  ConfigSnapshotFile,
   CodexRepairOutcome,
   CustomPaths,
   DetectedClientInfo,
@@ -290,6 +292,27 @@ export class DesktopBridge {
     return outcome?.ok === true && outcome.value === true;
   }
 
+  // --- Configuration snapshots ------------------------------------------------------
+
+  /** The client's snapshots, newest first; outside the shell there are none. */
+  static async listConfigSnapshots(
+    clientId: string,
+  ): Promise<{ success: true; snapshots: ConfigSnapshot[] } | { success: false; message: string }> {
+    const outcome = await call<unknown>('list_config_snapshots', { clientId });
+    if (!outcome) return { success: true, snapshots: [] };
+    if (!outcome.ok) return { success: false, message: outcome.error || '读取配置历史失败' };
+    const snapshots = Array.isArray(outcome.value) ? outcome.value.filter(isPlainObject).map(toConfigSnapshot) : [];
+    return { success: true, snapshots };
+  }
+
+  /** Puts the client's files back as the snapshot recorded them; the steps list what was done. */
+  static async restoreConfigSnapshot(clientId: string, snapshotId: string): Promise<OperationResult> {
+    const outcome = await call<string[]>('restore_config_snapshot', { clientId, snapshotId });
+    if (!outcome) return { success: false, message: '非原生客户端环境' };
+    if (!outcome.ok) return { success: false, message: outcome.error || '恢复配置失败' };
+    return { success: true, message: '', steps: Array.isArray(outcome.value) ? outcome.value.map(String) : [] };
+  }
+
   // --- Operating system ---------------------------------------------------------------
 
   static async openExternalUrl(url: string): Promise<void> {
@@ -342,4 +365,20 @@ export class DesktopBridge {
     const outcome = await call<string>('open_downloads_folder');
     if (outcome && !outcome.ok) console.warn('打开下载文件夹失败:', outcome.error);
   }
+}
+
+function toConfigSnapshot(value: Record<string, unknown>): ConfigSnapshot {
+  const files: ConfigSnapshotFile[] = Array.isArray(value.files)
+    ? value.files.filter(isPlainObject).map((file) => ({
+        path: String(file.path ?? ''),
+        existed: file.existed === true,
+        size: Number(file.size) || 0,
+      }))
+    : [];
+  return {
+    id: String(value.id ?? ''),
+    created_at: String(value.created_at ?? ''),
+    operation: String(value.operation ?? ''),
+    files,
+  };
 }

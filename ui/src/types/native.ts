@@ -34,6 +34,24 @@ export interface CodexRepairOutcome {
   files: number;
 }
 
+/** One file of a configuration snapshot, as `list_config_snapshots` sends it. */
+export interface ConfigSnapshotFile {
+  path: string;
+  /** False: the file did not exist then, and a restore removes it. */
+  existed: boolean;
+  size: number;
+}
+
+/** A copy of a client's files taken before one of our operations changed them. */
+export interface ConfigSnapshot {
+  id: string;
+  /** ISO-8601, UTC. */
+  created_at: string;
+  /** The command that made the change: "inject_client_configuration", "restore_config_snapshot", ... */
+  operation: string;
+  files: ConfigSnapshotFile[];
+}
+
 export interface OperationResult {
   success: boolean;
   message: string;

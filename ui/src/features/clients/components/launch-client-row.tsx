@@ -1,5 +1,6 @@
 // One client in the launch dialog: status from detection (a neutral state until the first
-// answer), its route, path binding, and the row's actions with its own busy state.
+// answer), its route, path binding, and the row's actions with its own busy state, and the
+// way to the client's configuration history.
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
@@ -24,6 +25,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
   const scanAndAttachRunningClient = useAppStore((s) => s.scanAndAttachRunningClient);
   const downloadClient = useAppStore((s) => s.downloadClient);
   const showToast = useAppStore((s) => s.showToast);
+  const openConfigHistory = useAppStore((s) => s.openConfigHistory);
 
   const pick = async () => {
     if (await pickAndSetClientPath(entry.id, entry.name)) {
@@ -94,6 +96,15 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
             {launchLabel}
           </Button>
         )}
+        <Button
+          variant="ghost"
+          size="sm"
+          title={t('configHistory.entryTooltip')}
+          onClick={() => openConfigHistory(entry.id)}
+          data-testid={`history-${entry.id}`}
+        >
+          {t('configHistory.entry')}
+        </Button>
         {detected && !entry.installed && (
           <Button variant="secondary" size="sm" onClick={() => void downloadClient(entry.id)} data-testid={`download-${entry.id}`}>
             {t('cockpit.clientModal.officialDownload')}

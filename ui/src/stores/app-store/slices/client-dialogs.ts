@@ -1,5 +1,5 @@
 // Which of the plan card's client dialogs is open: the launch dialog (optionally for one
-// plan) and the image-plan dialog (always for one plan). The cockpit opens them; the client
+// plan), the image-plan dialog (always for one plan) and a client's configuration history. The cockpit opens them; the client
 // centre renders them. Opening the launch dialog starts a detection refresh without waiting.
 import type { SliceCreator } from '../types';
 
@@ -11,6 +11,10 @@ export interface ClientDialogsSlice {
   closeLaunchModal: () => void;
   openImagePlanModal: (planId: string) => void;
   closeImagePlanModal: () => void;
+  /** The client whose configuration history is open, over the launch dialog. */
+  configHistoryClientId: string | null;
+  openConfigHistory: (clientId: string) => void;
+  closeConfigHistory: () => void;
 }
 
 export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set, get) => ({
@@ -24,4 +28,7 @@ export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set, 
   closeLaunchModal: () => set({ isLaunchModalOpen: false }),
   openImagePlanModal: (planId) => set({ imagePlanModalPlanId: planId }),
   closeImagePlanModal: () => set({ imagePlanModalPlanId: null }),
+  configHistoryClientId: null,
+  openConfigHistory: (clientId) => set({ configHistoryClientId: clientId }),
+  closeConfigHistory: () => set({ configHistoryClientId: null }),
 });

@@ -1,0 +1,148 @@
+// The scope stack of the current thread and the hooks that fill its snapshot.
+#include "clients/snapshots/change_scope.hpp"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+#include "clients/catalogue.hpp"
+#include "clients/io/atomic_file.hpp"
+#include "clients/io/text.hpp"
+
+namespace clients::snapshots {
+namespace {
+
+namespace fs = std::filesystem;
+
+thread_local ChangeScope* current_scope = nullptr;
+
+// The file as it is now: its bytes and mode, or nullopt when nothing is there.
+struct Current {
+    std::optional<std::string> content;
+    unsigned mode = 0;
+};
+
+std::expected<Current, std::string> read_current(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Current{};
+        return std::unexpected(path_text(path) + ": " + std::system_category().message(errno));
+    }
+    if (!S_ISREG(info.st_mode)) return std::unexpected(path_text(path) + ": " + std::system_category().message(EISDIR));
+    auto content = atomic_file::read_whole_file(path);
+    if (!content) return std::unexpected(path_text(path) + ": " + content.error());
+    return Current{std::move(*content), static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+}  // namespace
+
+// Reaches the scope's writer for the hooks below.
+class ScopeAccess {
+public:
+    // The writer of the innermost scope, created at the first change; null outside a scope.
+    static std::expected<SnapshotWriter*, std::string> writer() {
+        ChangeScope* scope = current_scope;
+        if (scope == nullptr) return nullptr;
+        if (!scope->writer_) {
+            auto created = SnapshotWriter::create(scope->client_id_, scope->operation_);
+            if (!created) return std::unexpected(created.error());
+            scope->writer_.emplace(std::move(*created));
+        }
+        return &*scope->writer_;
+    }
+    static bool active() { return current_scope != nullptr; }
+};
+
+namespace {
+
+// Records every path not held yet, then commits once.
+template <class Record>
+std::expected<void, std::string> record_all(std::span<const fs::path> paths, Record&& record) {
+    if (!ScopeAccess::active() || paths.empty()) return {};
+    std::vector<fs::path> plain;
+    for (const auto& path : paths) plain.push_back(path.lexically_normal());
+    auto writer = ScopeAccess::writer();
+    if (!writer) return std::unexpected(snapshot_failure(writer.error()));
+    bool added = false;
+    for (const auto& path : plain) {
+        if ((*writer)->holds(path)) continue;  // the state before the operation is what counts
+        auto recorded = record(**writer, path);
+        if (!recorded) return std::unexpected(snapshot_failure(recorded.error()));
+        added = added || *recorded;
+    }
+    if (!added) return {};
+    if (auto committed = (*writer)->commit(); !committed) return std::unexpected(snapshot_failure(committed.error()));
+    return {};
+}
+
+std::expected<bool, std::string> record_plain(SnapshotWriter& writer, const fs::path& path) {
+    auto current = read_current(path);
+    if (!current) return std::unexpected(current.error());
+    if (auto added = writer.add_plain(path, current->content, current->mode); !added) {
+        return std::unexpected(added.error());
+    }
+    return true;
+}
+
+}  // namespace
+
+ChangeScope::ChangeScope(std::string_view client_id, std::string_view operation)
+    : client_id_(canonical_client_id(client_id).value_or(client_id)), operation_(operation), outer_(current_scope) {
+    current_scope = this;
+}
+
+ChangeScope::~ChangeScope() { current_scope = outer_; }
+
+std::optional<std::string> ChangeScope::snapshot_id() const {
+    if (!writer_) return std::nullopt;
+    return writer_->id();
+}
+
+std::string snapshot_failure(std::string_view reason) {
+    return "保存配置快照失败，未做修改: " + std::string(reason);
+}
+
+std::expected<void, std::string> before_write(const fs::path& path, std::string_view new_content) {
+    if (!ScopeAccess::active()) return {};
+    auto current = read_current(path);
+    if (!current) return std::unexpected(snapshot_failure(current.error()));
+    if (current->content && *current->content == new_content) return {};
+    const fs::path paths[] = {path};
+    return record_all(paths, record_plain);
+}
+
+std::expected<void, std::string> before_change(std::span<const fs::path> paths) {
+    return record_all(paths, record_plain);
+}
+
+std::expected<void, std::string> before_change(const fs::path& path) {
+    const fs::path paths[] = {path};
+    return before_change(paths);
+}
+
+std::expected<void, std::string> before_remove_tree(const fs::path& folder) {
+    if (!ScopeAccess::active()) return {};
+    std::vector<fs::path> files;
+    std::error_code error;
+    // Links inside are removed as links, so only what they are is below the folder.
+    for (fs::recursive_directory_iterator it(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code kind_error;
+        if (it->is_regular_file(kind_error) && !it->is_symlink(kind_error)) files.push_back(it->path());
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return std::unexpected(snapshot_failure(path_text(folder) + ": " + error.message()));
+    }
+    return before_change(files);
+}
+
+std::expected<void, std::string> before_database_change(const fs::path& path, sqlite::Database& db) {
+    const fs::path paths[] = {path};
+    return record_all(paths, [&db](SnapshotWriter& writer, const fs::path& plain) -> std::expected<bool, std::string> {
+        if (auto added = writer.add_database(plain, db); !added) return std::unexpected(added.error());
+        return true;
+    });
+}
+
+}  // namespace clients::snapshots

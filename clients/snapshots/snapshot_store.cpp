@@ -1,0 +1,400 @@
+// Snapshot folders, their manifests and copies. A manifest is read back as outside input:
+// a file in the user's data folder may have been edited or damaged since we wrote it.
+#include "clients/snapshots/snapshot_store.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "clients/io/atomic_file.hpp"
+#include "clients/io/environment.hpp"
+#include "clients/io/home_dir.hpp"
+#include "clients/io/sha256.hpp"
+#include "clients/io/sqlite_db.hpp"
+#include "clients/io/text.hpp"
+#include "clients/settings.hpp"
+
+namespace clients::snapshots {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+constexpr std::string_view kManifestName = "manifest.json";
+constexpr std::string_view kCopiesFolder = "files";
+constexpr int kManifestFormat = 1;
+// A snapshot folder without a manifest this old belongs to a run that was killed.
+constexpr auto kAbandonedAge = std::chrono::seconds(60);
+
+std::string errno_text(int error) { return std::system_category().message(error); }
+
+// $XDG_DATA_HOME when it names an absolute folder (the XDG rule), else ~/.local/share.
+std::expected<fs::path, std::string> data_home() {
+    if (auto configured = environment_path("XDG_DATA_HOME"); configured && configured->is_absolute()) {
+        return *configured;
+    }
+    auto home = home_or_error();
+    if (!home) return std::unexpected(home.error());
+    return *home / ".local" / "share";
+}
+
+// Creates `folder` and its missing ancestors; the folders from `private_from` down are
+// made readable by the user alone, since the copies hold API keys.
+std::expected<void, std::string> make_private_folders(const fs::path& folder, const fs::path& private_from) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return std::unexpected(error.message());
+    for (fs::path current = folder;; current = current.parent_path()) {
+        if (::chmod(current.c_str(), 0700) != 0) return std::unexpected(errno_text(errno));
+        if (current == private_from || current == current.parent_path()) break;
+    }
+    return {};
+}
+
+struct Stamp {
+    std::string id;          // 20261215T231725-123456: sorts as time does
+    std::string created_at;  // 2026-12-15T23:17:25.123Z
+};
+
+Stamp stamp_now() {
+    const auto now = std::chrono::system_clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+    const long fraction = static_cast<long>(micros % 1000000);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char id[40];
+    char date[40];
+    std::strftime(id, sizeof id, "%Y%m%dT%H%M%S", &utc);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &utc);
+    char id_fraction[16];
+    char date_fraction[16];
+    std::snprintf(id_fraction, sizeof id_fraction, "-%06ld", fraction);
+    std::snprintf(date_fraction, sizeof date_fraction, ".%03ldZ", fraction / 1000);
+    return {std::string(id) + id_fraction, std::string(date) + date_fraction};
+}
+
+std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, unsigned mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(errno_text(errno));
+    while (!content.empty()) {
+        ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            return std::unexpected(errno_text(error));
+        }
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    // The copy keeps the file's mode; it stays readable by us so it can be checked and put back.
+    if (::fchmod(fd, static_cast<mode_t>((mode & 0777) | S_IRUSR)) != 0 || ::close(fd) != 0) {
+        return std::unexpected(errno_text(errno));
+    }
+    return {};
+}
+
+bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
+
+std::string_view kind_name(FileKind kind) { return kind == FileKind::Database ? "sqlite" : "file"; }
+
+ordered_json manifest_json(const Manifest& manifest) {
+    ordered_json files = ordered_json::array();
+    for (const auto& file : manifest.files) {
+        ordered_json entry = ordered_json::object();
+        entry["path"] = file.path.string();
+        entry["existed"] = file.existed;
+        entry["size"] = file.size;
+        entry["sha256"] = file.existed ? ordered_json(file.sha256) : ordered_json(nullptr);
+        entry["mode"] = file.existed ? ordered_json(file.mode) : ordered_json(nullptr);
+        entry["kind"] = kind_name(file.kind);
+        files.push_back(std::move(entry));
+    }
+    ordered_json out = ordered_json::object();
+    out["format"] = kManifestFormat;
+    out["id"] = manifest.id;
+    out["client"] = manifest.client_id;
+    out["created_at"] = manifest.created_at;
+    out["operation"] = manifest.operation;
+    out["files"] = std::move(files);
+    return out;
+}
+
+// ---- Reading a manifest back ----
+
+std::expected<std::string, std::string> text_member(const nlohmann::json& object, std::string_view key) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::unexpected("`" + std::string(key) + "` 缺失或不是文本");
+    return it->get<std::string>();
+}
+
+bool is_hex_digest(std::string_view text) {
+    return text.size() == 64 && std::ranges::all_of(text, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// An absolute path already in its plain form: no ".", "..", or doubled separators.
+bool is_plain_absolute(const fs::path& path) {
+    if (!path.is_absolute() || path.lexically_normal() != path || !path.has_filename()) return false;
+    return std::ranges::none_of(path, [](const fs::path& part) { return part == ".."; });
+}
+
+std::expected<FileRecord, std::string> file_record(const nlohmann::json& entry) {
+    if (!entry.is_object()) return std::unexpected(std::string("文件记录不是对象"));
+    auto path = text_member(entry, "path");
+    if (!path) return std::unexpected(path.error());
+    FileRecord record;
+    record.path = fs::path(*path);
+    if (!is_plain_absolute(record.path)) return std::unexpected("路径不合规: " + *path);
+    auto existed = entry.find("existed");
+    if (existed == entry.end() || !existed->is_boolean()) return std::unexpected(std::string("`existed` 缺失"));
+    record.existed = existed->get<bool>();
+    auto kind = text_member(entry, "kind");
+    if (!kind || (*kind != "file" && *kind != "sqlite")) return std::unexpected(std::string("`kind` 不合规"));
+    record.kind = *kind == "sqlite" ? FileKind::Database : FileKind::Plain;
+    if (!record.existed) return record;
+
+    auto size = entry.find("size");
+    auto mode = entry.find("mode");
+    auto digest = text_member(entry, "sha256");
+    if (size == entry.end() || !size->is_number_unsigned()) return std::unexpected(std::string("`size` 不合规"));
+    if (mode == entry.end() || !mode->is_number_unsigned() || mode->get<std::uint64_t>() > 07777) {
+        return std::unexpected(std::string("`mode` 不合规"));
+    }
+    if (!digest || !is_hex_digest(*digest)) return std::unexpected(std::string("`sha256` 不合规"));
+    record.size = size->get<std::uint64_t>();
+    record.mode = mode->get<unsigned>();
+    record.sha256 = std::move(*digest);
+    return record;
+}
+
+std::expected<Manifest, std::string> parse_manifest(std::string_view text, std::string_view client_id,
+                                                    std::string_view snapshot_id) {
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded() || !document.is_object()) return std::unexpected(std::string("清单不是 JSON 对象"));
+    Manifest manifest;
+    auto id = text_member(document, "id");
+    auto client = text_member(document, "client");
+    auto created = text_member(document, "created_at");
+    auto operation = text_member(document, "operation");
+    for (const auto* member : {&id, &client, &created, &operation}) {
+        if (!*member) return std::unexpected(member->error());
+    }
+    // A manifest copied into another snapshot's or client's folder is not that snapshot.
+    if (*id != snapshot_id || *client != client_id) return std::unexpected(std::string("清单与所在位置不符"));
+    manifest.id = std::move(*id);
+    manifest.client_id = std::move(*client);
+    manifest.created_at = std::move(*created);
+    manifest.operation = std::move(*operation);
+    auto files = document.find("files");
+    if (files == document.end() || !files->is_array()) return std::unexpected(std::string("`files` 缺失"));
+    for (const auto& entry : *files) {
+        auto record = file_record(entry);
+        if (!record) return std::unexpected(record.error());
+        manifest.files.push_back(std::move(*record));
+    }
+    return manifest;
+}
+
+bool has_manifest(const fs::path& folder) {
+    struct stat info {};
+    return ::lstat((folder / kManifestName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Snapshot folders of a client, oldest first.
+std::vector<std::string> snapshot_ids(const fs::path& client_folder) {
+    std::vector<std::string> ids;
+    std::error_code error;
+    for (fs::directory_iterator it(client_folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code kind_error;
+        const std::string name = it->path().filename().string();
+        if (is_snapshot_id(name) && it->is_directory(kind_error) && !it->is_symlink(kind_error)) ids.push_back(name);
+    }
+    std::ranges::sort(ids);
+    return ids;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> client_folder(std::string_view client_id) {
+    auto base = data_home();
+    if (!base) return std::unexpected(base.error());
+    return *base / settings::kCacheFolderName / "snapshots" / std::string(client_id);
+}
+
+fs::path stored_copy(const fs::path& snapshot_folder, std::size_t index) {
+    return snapshot_folder / kCopiesFolder / std::to_string(index);
+}
+
+bool is_snapshot_id(std::string_view id) {
+    if (id.empty() || id.size() > 64 || id.front() == '-') return false;
+    return std::ranges::all_of(id, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    });
+}
+
+std::expected<SnapshotWriter, std::string> SnapshotWriter::create(std::string_view client_id,
+                                                                  std::string_view operation) {
+    auto folder_of_client = client_folder(client_id);
+    if (!folder_of_client) return std::unexpected(folder_of_client.error());
+    if (auto made = make_private_folders(*folder_of_client, folder_of_client->parent_path()); !made) {
+        return std::unexpected(made.error());
+    }
+    const Stamp stamp = stamp_now();
+    std::string id = stamp.id;
+    fs::path folder = *folder_of_client / id;
+    // Two snapshots within one microsecond (a restore right after a change) get a suffix.
+    for (int attempt = 1; ::mkdir(folder.c_str(), 0700) != 0; ++attempt) {
+        if (errno != EEXIST || attempt > 100) return std::unexpected(errno_text(errno));
+        id = stamp.id + "-" + std::to_string(attempt);
+        folder = *folder_of_client / id;
+    }
+    if (::mkdir((folder / kCopiesFolder).c_str(), 0700) != 0) return std::unexpected(errno_text(errno));
+    Manifest manifest{id, std::string(client_id), stamp.created_at, std::string(operation), {}};
+    return SnapshotWriter(*folder_of_client, std::move(folder), std::move(manifest));
+}
+
+bool SnapshotWriter::holds(const fs::path& path) const {
+    return std::ranges::any_of(manifest_.files, [&](const FileRecord& file) { return file.path == path; });
+}
+
+std::expected<void, std::string> SnapshotWriter::add_plain(const fs::path& path,
+                                                           const std::optional<std::string>& content, unsigned mode) {
+    if (!is_valid_utf8(path.string())) return std::unexpected("路径不是有效的 UTF-8: " + path_text(path));
+    FileRecord record{path, content.has_value(), 0, {}, 0, FileKind::Plain};
+    if (content) {
+        if (auto written = write_new_file(stored_copy(folder_, manifest_.files.size()), *content, mode); !written) {
+            return std::unexpected(written.error());
+        }
+        record.size = content->size();
+        record.sha256 = sha256_hex(*content);
+        record.mode = mode & 07777;
+    }
+    manifest_.files.push_back(std::move(record));
+    return {};
+}
+
+std::expected<void, std::string> SnapshotWriter::add_database(const fs::path& path, sqlite::Database& open_db) {
+    if (!is_valid_utf8(path.string())) return std::unexpected("路径不是有效的 UTF-8: " + path_text(path));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::unexpected(errno_text(errno));
+    const fs::path copy = stored_copy(folder_, manifest_.files.size());
+    if (auto backed_up = open_db.backup_to(copy); !backed_up) return std::unexpected(backed_up.error());
+    {
+        // The copy comes out in the source's journal mode; in write-ahead-log mode merely
+        // opening it would add files beside it, so it is stored as a self-contained file.
+        auto stored = sqlite::Database::open(copy, sqlite::Database::OpenMode::ReadWrite, std::chrono::milliseconds(0));
+        if (!stored) return std::unexpected(stored.error());
+        if (auto plain = stored->execute("PRAGMA journal_mode=DELETE"); !plain) return std::unexpected(plain.error());
+    }
+    auto bytes = atomic_file::read_whole_file(copy);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (::chmod(copy.c_str(), static_cast<mode_t>((info.st_mode & 0777) | S_IRUSR)) != 0) {
+        return std::unexpected(errno_text(errno));
+    }
+    manifest_.files.push_back(
+        {path, true, bytes->size(), sha256_hex(*bytes), static_cast<unsigned>(info.st_mode & 07777), FileKind::Database});
+    return {};
+}
+
+std::expected<void, std::string> SnapshotWriter::commit() {
+    // The copies reach the disk before the manifest that promises them.
+    if (int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        (void)::syncfs(fd);
+        ::close(fd);
+    }
+    const std::string text = manifest_json(manifest_).dump(2);
+    if (auto written = atomic_file::replace_file(folder_ / kManifestName, text, atomic_file::NewFileAccess::OwnerOnly);
+        !written) {
+        return std::unexpected(written.error());
+    }
+    if (!committed_once_) {
+        committed_once_ = true;
+        prune(client_folder_, manifest_.id);
+    }
+    return {};
+}
+
+std::expected<std::vector<Manifest>, std::string> list_snapshots(std::string_view client_id) {
+    auto folder = client_folder(client_id);
+    if (!folder) return std::unexpected(folder.error());
+    std::vector<Manifest> manifests;
+    auto ids = snapshot_ids(*folder);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        if (auto manifest = load_manifest(client_id, *it)) manifests.push_back(std::move(*manifest));
+    }
+    return manifests;
+}
+
+std::expected<Manifest, std::string> load_manifest(std::string_view client_id, std::string_view snapshot_id) {
+    if (!is_snapshot_id(snapshot_id)) return std::unexpected("未找到配置快照: " + std::string(snapshot_id));
+    auto folder = client_folder(client_id);
+    if (!folder) return std::unexpected(folder.error());
+    const fs::path manifest_path = *folder / std::string(snapshot_id) / kManifestName;
+    if (!has_manifest(manifest_path.parent_path())) {
+        return std::unexpected("未找到配置快照: " + std::string(snapshot_id));
+    }
+    auto text = atomic_file::read_whole_file(manifest_path);
+    if (!text) return std::unexpected("读取配置快照 " + std::string(snapshot_id) + " 的清单失败: " + text.error());
+    auto manifest = parse_manifest(*text, client_id, snapshot_id);
+    if (!manifest) {
+        return std::unexpected("配置快照 " + std::string(snapshot_id) + " 的清单已损坏 (" + manifest.error() +
+                               ")，未做任何修改");
+    }
+    return manifest;
+}
+
+std::expected<std::vector<std::optional<std::string>>, std::string> read_verified_copies(const Manifest& manifest) {
+    auto folder = client_folder(manifest.client_id);
+    if (!folder) return std::unexpected(folder.error());
+    const fs::path snapshot_folder = *folder / manifest.id;
+    std::vector<std::optional<std::string>> copies;
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        const FileRecord& file = manifest.files[i];
+        if (!file.existed) {
+            copies.emplace_back(std::nullopt);
+            continue;
+        }
+        auto bytes = atomic_file::read_whole_file(stored_copy(snapshot_folder, i));
+        if (!bytes || bytes->size() != file.size || sha256_hex(*bytes) != file.sha256) {
+            return std::unexpected("配置快照 " + manifest.id + " 已损坏: " + path_text(file.path) +
+                                   " 的副本未通过 SHA-256 校验，未做任何修改");
+        }
+        copies.emplace_back(std::move(*bytes));
+    }
+    return copies;
+}
+
+void prune(const fs::path& client_folder, std::string_view current) {
+    const auto ids = snapshot_ids(client_folder);
+    std::vector<std::string> complete;
+    for (const auto& id : ids) {
+        const fs::path folder = client_folder / id;
+        if (has_manifest(folder)) {
+            complete.push_back(id);
+            continue;
+        }
+        std::error_code error;
+        const auto changed = fs::last_write_time(folder, error);
+        if (id != current && !error && fs::file_time_type::clock::now() - changed > kAbandonedAge) {
+            fs::remove_all(folder, error);
+        }
+    }
+    // The oldest is what the user had before we first wrote: it is never dropped.
+    if (complete.size() <= kNewestKept + 1) return;
+    for (std::size_t i = 1; i + kNewestKept < complete.size(); ++i) {
+        if (complete[i] == current) continue;
+        std::error_code error;
+        fs::remove_all(client_folder / complete[i], error);
+    }
+}
+
+}  // namespace clients::snapshots

@@ -1,0 +1,106 @@
+// Snapshots of a client's files on disk: where they live
+// ($XDG_DATA_HOME/zarvo-ai/snapshots/CLIENT/ID/, folders private to the user), the copies
+// of the files and the manifest that describes them, reading them back with their
+// checksums verified, and which snapshots are kept (the 20 newest and the client's first).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clients::sqlite {
+class Database;
+}
+
+namespace clients::snapshots {
+
+// A plain file is copied byte for byte; a database through SQLite's online backup, so a
+// copy taken while the client holds it open (with a write-ahead log) is consistent.
+enum class FileKind { Plain, Database };
+
+// One file as it was when the snapshot was taken.
+struct FileRecord {
+    std::filesystem::path path;  // as the operation names it (links are written through)
+    bool existed = false;
+    std::uint64_t size = 0;      // of the stored copy; 0 when the file did not exist
+    std::string sha256;          // of the stored copy; empty when the file did not exist
+    unsigned mode = 0;           // permission bits; 0 when the file did not exist
+    FileKind kind = FileKind::Plain;
+};
+
+struct Manifest {
+    std::string id;
+    std::string client_id;
+    std::string created_at;  // ISO-8601, UTC, milliseconds
+    std::string operation;   // the command that made the change
+    std::vector<FileRecord> files;
+};
+
+// Snapshots kept per client besides its first one.
+inline constexpr std::size_t kNewestKept = 20;
+
+// The folder holding every snapshot of `client_id` (a catalogue id); nothing is created.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> client_folder(std::string_view client_id);
+
+// The copy of file number `index` of a snapshot folder.
+[[nodiscard]] std::filesystem::path stored_copy(const std::filesystem::path& snapshot_folder, std::size_t index);
+
+// True for the names we give snapshot folders: letters, digits and "-", nothing that
+// could step out of the client's folder.
+[[nodiscard]] bool is_snapshot_id(std::string_view id);
+
+// A snapshot being filled while an operation runs. Files are added before each one
+// changes; the manifest is rewritten (atomically) after every batch, so a snapshot on disk
+// always describes exactly the copies it holds.
+class SnapshotWriter {
+public:
+    // Creates the client's folder (0700) and a new, empty snapshot folder in it.
+    [[nodiscard]] static std::expected<SnapshotWriter, std::string> create(std::string_view client_id,
+                                                                           std::string_view operation);
+
+    [[nodiscard]] const std::string& id() const { return manifest_.id; }
+    [[nodiscard]] bool holds(const std::filesystem::path& path) const;
+
+    // Records a file by its current bytes (`content`) and mode, or as absent (nullopt).
+    [[nodiscard]] std::expected<void, std::string> add_plain(const std::filesystem::path& path,
+                                                             const std::optional<std::string>& content, unsigned mode);
+    // Records a database through `open_db`, a connection to it.
+    [[nodiscard]] std::expected<void, std::string> add_database(const std::filesystem::path& path,
+                                                                sqlite::Database& open_db);
+
+    // Flushes the copies and writes the manifest; the first time, it also drops
+    // snapshots beyond what is kept.
+    [[nodiscard]] std::expected<void, std::string> commit();
+
+private:
+    SnapshotWriter(std::filesystem::path client_folder, std::filesystem::path folder, Manifest manifest)
+        : client_folder_(std::move(client_folder)), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
+
+    std::filesystem::path client_folder_;
+    std::filesystem::path folder_;
+    Manifest manifest_;
+    bool committed_once_ = false;
+};
+
+// Every complete snapshot of the client, newest first. Unreadable manifests are skipped.
+[[nodiscard]] std::expected<std::vector<Manifest>, std::string> list_snapshots(std::string_view client_id);
+
+// The manifest of one snapshot, read as outside input: every field checked for its type.
+[[nodiscard]] std::expected<Manifest, std::string> load_manifest(std::string_view client_id,
+                                                                 std::string_view snapshot_id);
+
+// The stored bytes of each file that existed, in manifest order, each checked against its
+// recorded size and SHA-256. The error names the first file that fails.
+[[nodiscard]] std::expected<std::vector<std::optional<std::string>>, std::string> read_verified_copies(
+    const Manifest& manifest);
+
+// Removes snapshots beyond the 20 newest, never the oldest (the client's first), and
+// folders of snapshots that were never completed; `current` is never touched.
+void prune(const std::filesystem::path& client_folder, std::string_view current);
+
+}  // namespace clients::snapshots

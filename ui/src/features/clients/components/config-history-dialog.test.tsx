@@ -1,0 +1,126 @@
+// The configuration history as a user sees it, against a recording fake of the shell: the
+// launch row's entry opens it, snapshots are listed newest first with their files, and a
+// restore asks first, calls the core with the chosen snapshot and reports in a toast.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
+import { fakeShell, type ShellHandler } from '@/test/fake-shell';
+import type { ConfigSnapshot } from '@/types/native';
+import { ConfigHistoryDialog } from './config-history-dialog';
+import { LaunchDialog } from './launch-dialog';
+
+afterEach(cleanup);
+beforeEach(() => {
+  for (const level of ['log', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+});
+
+const injected: ConfigSnapshot = {
+  id: '20261215T101500-000002',
+  created_at: '2026-12-15T10:15:00.000Z',
+  operation: 'inject_client_configuration',
+  files: [
+    { path: '/home/u/.hermes/config.yaml', existed: true, size: 42 },
+    { path: '/home/u/.hermes/config.json', existed: false, size: 0 },
+  ],
+};
+const first: ConfigSnapshot = { ...injected, id: '20261214T080000-000001', created_at: '2026-12-14T08:00:00.000Z', operation: 'inject_image_skill' };
+
+function renderHistory(handlers: Record<string, ShellHandler>) {
+  const calls = fakeShell(handlers);
+  const store: AppStore = createAppStore();
+  render(
+    <AppStoreProvider store={store}>
+      <LaunchDialog />
+      <ConfigHistoryDialog />
+    </AppStoreProvider>,
+  );
+  return { calls, store };
+}
+
+describe('configuration history', () => {
+  it('opens from the client row and lists every snapshot with its operation and files', async () => {
+    const { calls, store } = renderHistory({
+      detect_installed_clients: () => [],
+      list_config_snapshots: () => [injected, first],
+    });
+    act(() => store.getState().openLaunchModal());
+    fireEvent.click(screen.getByTestId('history-hermes'));
+
+    const dialog = await screen.findByTestId('config-history');
+    const rows = await within(dialog).findAllByTestId('snapshot-row');
+    expect(calls.filter((c) => c.command === 'list_config_snapshots').map((c) => c.args)).toEqual([{ clientId: 'hermes' }]);
+    expect(rows.map((row) => row.dataset.snapshotId)).toEqual([injected.id, first.id]);
+    const [newest, oldest] = rows as [HTMLElement, HTMLElement];
+    expect(within(newest).getByText('配置注入')).toBeTruthy();
+    expect(within(newest).getByText('42 字节')).toBeTruthy();
+    expect(within(newest).getByText('当时不存在，恢复时将删除')).toBeTruthy();
+    expect(within(oldest).getByText('安装生图技能')).toBeTruthy();
+    expect(within(oldest).getByText('首次修改前的原样')).toBeTruthy();
+    expect(within(newest).queryByText('首次修改前的原样')).toBeNull();
+  });
+
+  it('restores only after the confirmation, then reports success and shows the fresh list', async () => {
+    const restored: ConfigSnapshot = { ...injected, id: '20261215T120000-000003', operation: 'restore_config_snapshot' };
+    let listed = [injected, first];
+    const { calls, store } = renderHistory({
+      list_config_snapshots: () => listed,
+      restore_config_snapshot: () => {
+        listed = [restored, injected, first];
+        return ['已停止客户端进程', '已恢复: /home/u/.hermes/config.yaml'];
+      },
+    });
+    act(() => store.getState().openConfigHistory('hermes'));
+    const [, oldest] = (await screen.findAllByTestId('snapshot-row')) as [HTMLElement, HTMLElement];
+
+    fireEvent.click(within(oldest).getByTestId('snapshot-restore'));
+    expect(calls.some((c) => c.command === 'restore_config_snapshot')).toBe(false);
+    expect(within(oldest).getByRole('alertdialog').textContent).toContain('将先停止【Hermes Desktop】');
+    fireEvent.click(within(oldest).getByTestId('snapshot-confirm'));
+
+    await vi.waitFor(() => expect(screen.getAllByTestId('snapshot-row')).toHaveLength(3));
+    expect(calls.filter((c) => c.command === 'restore_config_snapshot').map((c) => c.args)).toEqual([
+      { clientId: 'hermes', snapshotId: first.id },
+    ]);
+    expect(store.getState().toast).toMatchObject({ title: '配置已恢复', type: 'success', clientId: 'hermes' });
+    expect(screen.getAllByText('恢复快照')).toHaveLength(1);
+  });
+
+  it('cancelling the confirmation restores nothing; a refusal is shown as an error toast', async () => {
+    const { calls, store } = renderHistory({
+      list_config_snapshots: () => [injected],
+      restore_config_snapshot: () => {
+        throw new Error('配置快照 x 已损坏: /home/u/.hermes/config.yaml 的副本未通过 SHA-256 校验，未做任何修改');
+      },
+    });
+    act(() => store.getState().openConfigHistory('hermes'));
+    const [row] = (await screen.findAllByTestId('snapshot-row')) as [HTMLElement];
+
+    fireEvent.click(within(row).getByTestId('snapshot-restore'));
+    fireEvent.click(within(row).getByText('取消'));
+    expect(within(row).queryByRole('alertdialog')).toBeNull();
+    expect(calls.some((c) => c.command === 'restore_config_snapshot')).toBe(false);
+
+    fireEvent.click(within(row).getByTestId('snapshot-restore'));
+    fireEvent.click(within(row).getByTestId('snapshot-confirm'));
+    await vi.waitFor(() => expect(store.getState().toast?.type).toBe('error'));
+    expect(store.getState().toast).toMatchObject({ title: '恢复配置失败' });
+    expect(store.getState().toast?.message).toContain('SHA-256');
+  });
+
+  it('says so when there are no snapshots, and shows a failed listing', async () => {
+    const { store } = renderHistory({ list_config_snapshots: () => [] });
+    act(() => store.getState().openConfigHistory('codex'));
+    expect(await screen.findByTestId('history-empty')).toBeTruthy();
+    act(() => store.getState().closeConfigHistory());
+    expect(screen.queryByTestId('config-history')).toBeNull();
+
+    cleanup();
+    const failing = renderHistory({
+      list_config_snapshots: () => {
+        throw new Error('无法获取用户主目录');
+      },
+    });
+    act(() => failing.store.getState().openConfigHistory('codex'));
+    expect((await screen.findByRole('alert')).textContent).toContain('无法获取用户主目录');
+  });
+});

@@ -1,0 +1,25 @@
+// How a snapshot reads in the history: its local time, and the key of its operation's name
+// (an operation this page does not know yet shows as the command name itself).
+import { dynamicKey, type TranslationKey } from '@/i18n/translate';
+
+const KNOWN_OPERATIONS = new Set([
+  'inject_client_configuration',
+  'inject_image_skill',
+  'restore_image_skill',
+  'save_codex_quick_config',
+  'repair_codex_session_visibility',
+  'restore_config_snapshot',
+]);
+
+export function operationLabelKey(operation: string): TranslationKey | null {
+  return KNOWN_OPERATIONS.has(operation) ? dynamicKey(`configHistory.operations.${operation}`) : null;
+}
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** Local year-month-day hours:minutes:seconds; the text as received when it is no date. */
+export function snapshotTime(createdAt: string): string {
+  const date = new Date(createdAt);
+  if (Number.isNaN(date.getTime())) return createdAt;
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+}
