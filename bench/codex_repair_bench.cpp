@@ -1,6 +1,7 @@
 // The session-visibility repair over a large Codex folder: 100 000 thread rows and
 // 10 000 session files, once when every row and file must change and once when none
-// does (the second run of the page's launch flow).
+// does (the second run of the page's launch flow); and the all-change case again inside an
+// operation's scope, which first copies the database and every changed file into a snapshot.
 //   build/bench/codex_repair_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include "clients/codex_state.hpp"
 #include "clients/io/sqlite_db.hpp"
+#include "clients/snapshots/change_scope.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {
@@ -118,6 +120,26 @@ void BM_RepairEveryFileChangesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RepairEveryFileChangesOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// As the command runs it: everything that changes is first kept in a snapshot (in a data
+// folder of its own, emptied between iterations so each one makes a whole snapshot).
+void BM_RepairEveryRowAndFileChangesWithSnapshot(benchmark::State& state) {
+    CodexFolder& folder = shared_folder("snapshot", "openai");
+    testing_support::TempDir data;
+    testing_support::ScopedEnv data_home("XDG_DATA_HOME", data.path().string());
+    const std::string providers[2] = {"bench_a", "bench_b"};
+    static size_t turn = 0;  // kept across repetitions, which share the folder
+    for (auto _ : state) {
+        clients::snapshots::ChangeScope scope("codex", "repair_codex_session_visibility");
+        auto outcome = clients::codex_state::repair_codex_dir(folder.codex(), providers[turn++ % 2]);
+        if (outcome.rows != kThreads || outcome.files != kSessionFiles) state.SkipWithError("not everything changed");
+        if (!scope.snapshot_id()) state.SkipWithError("no snapshot was made");
+        state.PauseTiming();
+        fs::remove_all(data.path() / "zarvo-ai");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RepairEveryRowAndFileChangesWithSnapshot)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RepairNothingChanges(benchmark::State& state) {
     CodexFolder& folder = shared_folder("none", "zarvo_ai");

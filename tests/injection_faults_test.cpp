@@ -123,7 +123,13 @@ TEST(InjectionFaults, SymlinkedConfigurationFilesStayLinks) {
 // Every file (and backup) an interrupted injection can leave must be whole: it parses,
 // and holds one of the two keys written in turn.
 void expect_whole_files(const fs::path& home, int round) {
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+        // Our own snapshots of the files hold copies and manifests, not client files.
+        if (it->path() == home / ".local/share/zarvo-ai") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const auto& entry = *it;
         if (!entry.is_regular_file()) continue;
         const fs::path& path = entry.path();
         const std::string name = path.filename().string();
@@ -160,7 +166,9 @@ TEST(InjectionFaults, InjectionKilledAtRandomMomentsNeverLeavesATornFile) {
                 }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1733 * (round % 11)));
+        // From 2 ms to about 100 ms: an injection now first keeps a snapshot (its own flushes
+        // to disk), and the later moments still have to reach the last file of a run.
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 9733 * (round % 11)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

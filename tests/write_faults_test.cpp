@@ -141,6 +141,9 @@ protected:
         const fs::path report = report_dir.path() / "report";
         fs::remove(report);
         fixture.env = fault;
+        // Snapshots go to a data folder outside the faulted tree: these runs are about the
+        // clients' own files, which the snapshot tests cover from their side.
+        fixture.env["XDG_DATA_HOME"] = data_home.path().string();
         if (!fault.empty()) {
             fixture.env["LD_PRELOAD"] = ZARVO_WRITE_FAULT_SHIM;
             fixture.env["ZARVO_FAULT_UNDER"] = fixture.home().string();
@@ -157,6 +160,7 @@ protected:
 
     OutsideFixture fixture;
     testing_support::TempDir report_dir;
+    testing_support::TempDir data_home;
 };
 
 TEST_P(WriteFaults, EveryFailingCallLeavesOldOrNewFilesAndIsReported) {

@@ -305,12 +305,38 @@ std::expected<void, std::string> SnapshotWriter::add_database(const fs::path& pa
     return {};
 }
 
+namespace {
+
+// Flushes the copies added since the last commit: one by one for the few files of an
+// injection (a whole-file-system flush would wait for every other program's writes too),
+// with one flush of the file system for the thousands of a session repair.
+void flush_copies(const fs::path& folder, std::size_t from, std::size_t to) {
+    constexpr std::size_t kFlushOneByOneUpTo = 32;
+    auto flush = [](const fs::path& path, int flags) {
+        if (int fd = ::open(path.c_str(), flags | O_CLOEXEC); fd >= 0) {
+            (void)::fsync(fd);
+            ::close(fd);
+        }
+    };
+    if (to - from > kFlushOneByOneUpTo) {
+        if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            (void)::syncfs(fd);
+            ::close(fd);
+        }
+        return;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        if (fs::exists(stored_copy(folder, i))) flush(stored_copy(folder, i), O_RDONLY);
+    }
+    flush(folder / kCopiesFolder, O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace
+
 std::expected<void, std::string> SnapshotWriter::commit() {
     // The copies reach the disk before the manifest that promises them.
-    if (int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-        (void)::syncfs(fd);
-        ::close(fd);
-    }
+    flush_copies(folder_, flushed_, manifest_.files.size());
+    flushed_ = manifest_.files.size();
     const std::string text = manifest_json(manifest_).dump(2);
     if (auto written = atomic_file::replace_file(folder_ / kManifestName, text, atomic_file::NewFileAccess::OwnerOnly);
         !written) {

@@ -84,6 +84,7 @@ private:
     std::filesystem::path client_folder_;
     std::filesystem::path folder_;
     Manifest manifest_;
+    std::size_t flushed_ = 0;  // files whose copies are known to be on disk
     bool committed_once_ = false;
 };
 

@@ -445,6 +445,42 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
     EXPECT_EQ(client_starts(), 0);
 }
 
+// Hermes is never written by the background sync, so the launch below is the first change
+// to the user's own file; its configuration history then brings that file back.
+TEST_F(DesktopClients, RestoresAClientsFilesFromItsConfigurationHistory) {
+    const std::string hand_written = "# my own Hermes settings\nmodel: \"local-llama\"\nbase_url: \"http://10.0.0.2:8080/v1\"\n";
+    testing_support::write_file(session->home() / ".hermes/config.yaml", hand_written);
+    install_fake_client(fs::path("Apps") / "hermes");
+    ASSERT_NO_FATAL_FAILURE(open_app());
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    ASSERT_TRUE(wait_for("document.querySelector('[data-testid=client-row-hermes]').dataset.installed !== 'pending'"));
+    ASSERT_NO_FATAL_FAILURE(click_picker("hermes"));
+    ASSERT_TRUE(wait_for_toast("✅"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("launch-hermes"));
+    ASSERT_TRUE(wait_for_toast("⚡ 极速启动成功")) << toast() << session->logs();
+    const std::string injected = home_file(".hermes/config.yaml");
+    ASSERT_NE(injected, hand_written);
+    EXPECT_NE(injected.find(plan_key()), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("history-hermes"));
+    const std::string rows = "document.querySelectorAll('[data-testid=config-history] [data-testid=snapshot-row]').length";
+    ASSERT_TRUE(wait_for(rows + " === 1")) << run("return document.body.innerText;");
+    EXPECT_TRUE(wait_for("document.querySelector('[data-testid=config-history]').innerText.includes(arguments[0])",
+                         Json::array({"配置注入"})));
+    const size_t stops_before = tool_calls("pkill").size();
+    ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-restore"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-confirm"));
+    ASSERT_TRUE(wait_for_toast("配置已恢复")) << toast() << session->logs();
+
+    EXPECT_EQ(home_file(".hermes/config.yaml"), hand_written) << "back byte for byte";
+    EXPECT_GT(tool_calls("pkill").size(), stops_before) << "Hermes is stopped before its file changes";
+    // The restore kept what it replaced, so it can be undone from the same list.
+    EXPECT_TRUE(wait_for(rows + " === 2"));
+}
+
 }  // namespace
 
 namespace {
