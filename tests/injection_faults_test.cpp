@@ -153,6 +153,9 @@ void expect_whole_files(const fs::path& home, int round) {
 TEST(InjectionFaults, InjectionKilledAtRandomMomentsNeverLeavesATornFile) {
     InjectionHome home;
     const char* clients_in_turn[] = {"codex", "opencode", "clawbot", "claude", "hermes"};
+    // The kill moments are a few milliseconds in; a slow build (the sanitizers) on a busy
+    // machine may not have written anything by then, so they stretch until it has.
+    int stretch = 1;
     for (int round = 0; round < 30; ++round) {
         pid_t pid = ::fork();
         if (pid == 0) {
@@ -166,14 +169,15 @@ TEST(InjectionFaults, InjectionKilledAtRandomMomentsNeverLeavesATornFile) {
                 }
             }
         }
-        // From 2 ms to about 100 ms: an injection now first keeps a snapshot (its own flushes
-        // to disk), and the later moments still have to reach the last file of a run.
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 9733 * (round % 11)));
+        // From 2 ms to about 100 ms: an injection first keeps a snapshot (its own flushes to
+        // disk), and the later moments still have to reach the last file of a run.
+        std::this_thread::sleep_for(std::chrono::microseconds(stretch * (2000 + 9733 * (round % 11))));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the injecting child was still running when killed";
         expect_whole_files(home.path(), round);
+        if (!fs::exists(home / ".codex/config.toml") && stretch < 64) stretch *= 2;
     }
     EXPECT_TRUE(fs::exists(home / ".codex/config.toml")) << "the loop got as far as writing files";
 }
