@@ -7,6 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "clients/commands.hpp"
 #include "clients/installer_open.hpp"
@@ -28,6 +31,15 @@ struct OpenDownload {
 // Writing a piece under the lock is fine: the page sends one piece at a time.
 std::mutex table_lock;
 std::map<std::string, OpenDownload, std::less<>> open_downloads;
+
+// Each piece passes through several buffers of about its size (the message text, its parsed
+// form, the decoded bytes). The allocator keeps such freed blocks for reuse in every thread's
+// arena, so a large download would leave the program hundreds of MiB bigger: hand them back.
+void return_freed_memory() {
+#ifdef __GLIBC__
+    (void)::malloc_trim(0);
+#endif
+}
 
 bool valid_id(std::string_view id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
@@ -89,6 +101,9 @@ std::expected<std::uint64_t, std::string> append_chunk(std::string_view download
         open_downloads.erase(std::string(download_id));
         return std::unexpected("写入安装镜像失败: " + written.error());
     }
+    bytes->clear();
+    bytes->shrink_to_fit();
+    return_freed_memory();
     return download->file.size();
 }
 
