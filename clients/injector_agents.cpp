@@ -131,6 +131,18 @@ std::string yaml_double_quoted(std::string_view raw) {
                 continue;
             }
         }
+        // A byte-order mark inside the text and the noncharacters U+FFFE/U+FFFF are refused
+        // by YAML readers when written as they are.
+        if (byte == 0xEF && i + 2 < value.size()) {
+            const auto middle = static_cast<unsigned char>(value[i + 1]);
+            const auto last = static_cast<unsigned char>(value[i + 2]);
+            const bool bom = middle == 0xBB && last == 0xBF;
+            if (bom || (middle == 0xBF && (last == 0xBE || last == 0xBF))) {
+                out += bom ? "\\uFEFF" : last == 0xBE ? "\\uFFFE" : "\\uFFFF";
+                i += 2;
+                continue;
+            }
+        }
         if (byte == 0xE2 && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0x80) {
             const auto last = static_cast<unsigned char>(value[i + 2]);
             if (last == 0xA8 || last == 0xA9) {

@@ -283,6 +283,8 @@ TEST(HermesInjection, YamlDoubleQuotedEscapes) {
         {"\xC2\x85\xE2\x80\xA8\xE2\x80\xA9\xC2\x80", "\"\\N\\L\\P\\x80\""},
         {"二 é", "\"二 é\""},
         {"bad\xFF", "\"bad\xEF\xBF\xBD\""},
+        // Found by fuzzing: readers refuse these code points written as they are.
+        {"\xEF\xBB\xBF\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\"\\uFEFF\\uFFFE\\uFFFF\xEF\xBF\xBD\""},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(clients::injector_agents::yaml_double_quoted(value), expected);
