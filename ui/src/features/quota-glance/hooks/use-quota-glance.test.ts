@@ -8,21 +8,13 @@ import { StorageKeys } from '@/lib/storage';
 import { createAppStore, type AppStore } from '@/stores/app-store';
 import { fakeShell, type ShellCall } from '@/test/fake-shell';
 import { GUEST_PROFILE, type PlanRecord } from '@/types/account';
+import { textPlan } from '../utils/plan-fixture';
 import { startQuotaGlance } from './use-quota-glance';
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function plan(percent: number, seconds = 8100): PlanRecord {
-  return {
-    id: 'sub_1',
-    planName: '双模月度尊享订阅',
-    periodType: 'month',
-    active: true,
-    isExpired: false,
-    modality: 'text',
-    sliding5hQuota: { percent, resetCountdownSeconds: seconds },
-    resetCountdownSeconds: seconds,
-  };
+  return textPlan({ sliding5hQuota: { percent, resetCountdownSeconds: seconds }, resetCountdownSeconds: seconds });
 }
 
 function signedIn(store: AppStore, record: PlanRecord) {

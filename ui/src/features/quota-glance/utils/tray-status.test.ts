@@ -1,21 +1,9 @@
 // The tray's texts of the default plan in the three languages, and the minute countdown.
 import { describe, expect, it } from 'vitest';
-import type { PlanRecord } from '@/types/account';
 import { formatMinutes, glanceOf, PLAIN_TRAY, trayStatusFor } from './tray-status';
+import { textPlan } from './plan-fixture';
 
-function plan(overrides: Partial<PlanRecord> = {}): PlanRecord {
-  return {
-    id: 'sub_1',
-    planName: '双模月度尊享订阅',
-    periodType: 'month',
-    active: true,
-    isExpired: false,
-    modality: 'text',
-    sliding5hQuota: { percent: 42.4, resetCountdownSeconds: 8100 },
-    resetCountdownSeconds: 8100,
-    ...overrides,
-  };
-}
+const plan = textPlan;
 
 describe('trayStatusFor', () => {
   it.each([

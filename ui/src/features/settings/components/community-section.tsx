@@ -7,6 +7,7 @@ import { Card } from '@/components/ui/card';
 import { useI18n } from '@/i18n/use-i18n';
 import { communityChannels } from '@/lib/support-channels';
 import { useAppStore } from '@/stores/app-store';
+import { PanelHeading } from './panel-parts';
 
 export function CommunitySection() {
   const { t } = useI18n();
@@ -19,15 +20,9 @@ export function CommunitySection() {
   return (
     <Card className="p-5" data-testid="community-section">
       <div className="flex items-start justify-between gap-4">
-        <div className="flex items-center gap-3">
-          <span className="flex h-9 w-9 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-            <Users className="h-5 w-5" />
-          </span>
-          <div>
-            <h3 className="text-sm font-semibold">{t('cockpit.settings.communitySupportTitle')}</h3>
-            <p className="mt-0.5 text-xs text-muted-foreground">{t('cockpit.settings.communitySupportDesc')}</p>
-          </div>
-        </div>
+        <PanelHeading icon={Users} title={t('cockpit.settings.communitySupportTitle')}>
+          <p className="mt-0.5 text-xs text-muted-foreground">{t('cockpit.settings.communitySupportDesc')}</p>
+        </PanelHeading>
         <Button variant="outline" size="sm" onClick={() => openSupport(true)}>
           <QrCode className="h-3.5 w-3.5" />
           {t('cockpit.settings.viewQrLarge')}

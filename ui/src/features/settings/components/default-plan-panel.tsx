@@ -7,6 +7,7 @@ import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { useI18n } from '@/i18n/use-i18n';
 import { useAppStore } from '@/stores/app-store';
+import { PanelHeading } from './panel-parts';
 
 export function DefaultPlanPanel() {
   const { t } = useI18n();
@@ -24,12 +25,7 @@ export function DefaultPlanPanel() {
   return (
     <Card className="p-5" data-testid="default-plan-panel">
       <div className="flex items-center justify-between gap-3">
-        <div className="flex items-center gap-3">
-          <span className="flex h-9 w-9 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-            <KeyRound className="h-5 w-5" />
-          </span>
-          <h3 className="text-sm font-semibold">{t('cockpit.settings.boundDefaultPlan')}</h3>
-        </div>
+        <PanelHeading icon={KeyRound} title={t('cockpit.settings.boundDefaultPlan')} />
         {plan && <span className="text-xs text-muted-foreground">{t('cockpit.settings.currentDefault', { name: plan.planName })}</span>}
       </div>
       <p className="mt-3 text-xs leading-relaxed text-muted-foreground">

@@ -5,24 +5,12 @@ import { CopyButton } from '@/components/copy-button';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { Input } from '@/components/ui/input';
-import { Switch } from '@/components/ui/switch';
 import { useI18n } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { cn } from '@/lib/cn';
 import { useAppStore } from '@/stores/app-store';
 import { isAcceptedPort } from '../utils/port';
-
-function SwitchRow({ title, desc, checked, onChange }: { title: string; desc: string; checked: boolean; onChange: (on: boolean) => void }) {
-  return (
-    <div className="flex items-center justify-between gap-6 py-3">
-      <div>
-        <div className="text-sm font-medium">{title}</div>
-        <div className="mt-0.5 text-xs text-muted-foreground">{desc}</div>
-      </div>
-      <Switch checked={checked} onChange={onChange} label={title} />
-    </div>
-  );
-}
+import { PanelHeading, SwitchRow } from './panel-parts';
 
 function UrlRow({ label, state, on, url, copyTitle, testId }: { label: string; state: string; on: boolean; url: string; copyTitle: string; testId: string }) {
   return (
@@ -63,17 +51,11 @@ export function GatewayPanel() {
 
   return (
     <Card className="p-5" data-testid="gateway-panel">
-      <div className="flex items-center gap-3">
-        <span className="flex h-9 w-9 items-center justify-center rounded-lg bg-accent text-accent-foreground">
-          <Server className="h-5 w-5" />
-        </span>
-        <div>
-          <h3 className="text-sm font-semibold">{t('cockpit.settings.gatewayService')}</h3>
-          <p className={cn('text-xs', gateway.isRunning ? 'text-success' : 'text-muted-foreground')}>
-            {gateway.isRunning ? t('cockpit.settings.runningWithPort', { port: gateway.port }) : t('cockpit.settings.stopped')}
-          </p>
-        </div>
-      </div>
+      <PanelHeading icon={Server} title={t('cockpit.settings.gatewayService')}>
+        <p className={cn('text-xs', gateway.isRunning ? 'text-success' : 'text-muted-foreground')}>
+          {gateway.isRunning ? t('cockpit.settings.runningWithPort', { port: gateway.port }) : t('cockpit.settings.stopped')}
+        </p>
+      </PanelHeading>
       <div className="mt-2 divide-y">
         <SwitchRow
           title={t('cockpit.settings.enableGateway')}
