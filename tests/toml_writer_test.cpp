@@ -145,4 +145,30 @@ TEST(TomlWriter, ParseRejectsInvalidTomlAndRepairsBadBytes) {
     EXPECT_EQ((*repaired)["b"].value<int64_t>(), 2);
 }
 
+// Accented Latin, Greek, Cyrillic, CJK punctuation and presentation forms are where the TOML
+// library cannot test for whitespace safely: they read back as themselves where TOML allows
+// them, and a file with one where it does not is refused like any other invalid file.
+TEST(TomlWriter, ParseReadsNonAsciiTextAsItself) {
+    const std::string cafe = "caf\xC3\xA9";                  // U+00E9
+    const std::string period = "\xE3\x80\x82";                // U+3002
+    const std::string small_comma = "\xEF\xB9\x90";           // U+FE50
+    const std::string cyrillic = "\xD0\x96";                  // U+0416
+    auto read = parse("# " + cyrillic + " \xE3\x80\x81 note\n\"" + cafe + "\" = \"a" + period + "b\"\n[t]\nlist = [\"" +
+                      small_comma + "\", \"\\u00E9\"] # " + cafe + "\nwhen = 1979-05-27T07:32:00 # \xCF\xA5\n");
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)[cafe].value<std::string>(), "a" + period + "b");
+    EXPECT_EQ((*read)["t"]["list"][0].value<std::string>(), small_comma);
+    EXPECT_EQ((*read)["t"]["list"][1].value<std::string>(), "\xC3\xA9") << "an escaped one is itself too";
+    auto again = parse(rendered(*read));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *read);
+
+    const std::string refused[] = {
+        "when = 1979-05-27T07:32:\xCF\xA5\n",  // where a value ends
+        std::string("a =[7 \xEF\xB9\xBF\t\0\0\0\n", 14),
+        "a = \"" + cafe + "\"\nb = \"\xF3\xB0\x80\x85\"\n",  // already holds a private-use code point
+        "a = \"" + cafe + "\"\nb = \"\\U000F0005\"\n",
+    };
+    for (const auto& text : refused) EXPECT_FALSE(parse(text)) << text;
+}
 }  // namespace

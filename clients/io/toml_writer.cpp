@@ -188,14 +188,134 @@ private:
     }
 };
 
+
+// ---- Code points the TOML library cannot look at safely ----
+// Its non-ASCII whitespace test falls off the end of its lookup switch (undefined behaviour)
+// for the code points of three of its 1018-wide blocks: U+00A1..U+0499 (accented Latin,
+// Greek, Cyrillic), U+2C5E..U+3057 (CJK punctuation such as "、" and "。", but not the
+// ideographic space) and U+FB26..U+FEFE; it asks that question of whatever follows a value and
+// of what it records. Outside the ASCII space none of them is whitespace, and in TOML they are
+// legal only inside strings and comments, so the reader hands the library each as a code
+// point of the Supplementary Private Use Area (U+F0000 + the code point) instead, and puts the
+// originals back into the keys and strings it read.
+constexpr char32_t kStandInBase = 0xF0000;
+
+bool is_unsafe(char32_t code) {
+    return (code > 0xA0 && code <= 0x499) || (code >= 0x2C5E && code <= 0x3057 && code != 0x3000) ||
+           (code >= 0xFB26 && code <= 0xFEFE);
+}
+
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 1;
+};
+
+// `text` is valid UTF-8 here.
+Utf8Char char_at(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    if (lead < 0xE0) return {static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(1) & 0x3F)), 2};
+    if (lead < 0xF0) return {static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)), 3};
+    return {static_cast<char32_t>(((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F)), 4};
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+    } else {
+        if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+bool holds_unsafe_code_point(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = char_at(text, at);
+        if (is_unsafe(c.code)) return true;
+        at += c.length;
+    }
+    return false;
+}
+
+// nullopt when `text` already holds a private-use code point of that area, written or
+// escaped, since the way back could not tell it from a stand-in.
+std::optional<std::string> with_stand_ins(std::string_view text) {
+    if (text.find("\\U000F") != std::string_view::npos || text.find("\\U000f") != std::string_view::npos) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = char_at(text, at);
+        if (c.code >= kStandInBase && c.code <= 0xFFFFD) return std::nullopt;
+        if (is_unsafe(c.code)) {
+            append_utf8(out, kStandInBase + c.code);
+        } else {
+            out.append(text.substr(at, c.length));
+        }
+        at += c.length;
+    }
+    return out;
+}
+
+std::string originals(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = char_at(text, at);
+        if (c.code >= kStandInBase && is_unsafe(c.code - kStandInBase)) {
+            append_utf8(out, c.code - kStandInBase);
+        } else {
+            out.append(text.substr(at, c.length));
+        }
+        at += c.length;
+    }
+    return out;
+}
+
+
+void put_back_originals(toml::node& node);
+
+toml::table with_originals(toml::table& table) {
+    toml::table out;
+    for (auto& [key, child] : table) {
+        put_back_originals(child);
+        out.insert(originals(std::string(key.str())), std::move(child));
+    }
+    return out;
+}
+
+void put_back_originals(toml::node& node) {
+    if (auto* text = node.as_string()) {
+        text->get() = originals(text->get());
+    } else if (auto* table = node.as_table()) {
+        *table = with_originals(*table);
+    } else if (auto* array = node.as_array()) {
+        for (auto& element : *array) put_back_originals(element);
+    }
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> render(const toml::table& table) { return Renderer().run(table); }
 
 std::optional<toml::table> parse(std::string_view text) {
     const std::string repaired = utf8_lossy(text);
+    const bool guarded = holds_unsafe_code_point(repaired);
+    std::optional<std::string> stand_ins;
+    if (guarded && !(stand_ins = with_stand_ins(repaired))) return std::nullopt;
     try {
-        return toml::parse(repaired);
+        toml::table table = toml::parse(guarded ? *stand_ins : repaired);
+        return guarded ? with_originals(table) : std::move(table);
     } catch (const toml::parse_error&) {
         return std::nullopt;
     }
