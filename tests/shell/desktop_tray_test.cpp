@@ -93,9 +93,18 @@ std::optional<WindowGeometry> hover_tooltip(const DesktopSession& session, const
     std::this_thread::sleep_for(300ms);
     if (!xdotool(session, {"mousemove", "--window", icon, "8", "8"})) return std::nullopt;
     std::optional<WindowGeometry> found;
+    // GTK shows a tooltip once the pointer has rested for half a second, and every motion
+    // starts that wait again: nudge the pointer (up and down by turns, so it stays on the
+    // icon) only every second and a half, and look for the tooltip in between.
+    int nudge = 1;
+    auto last_nudge = std::chrono::steady_clock::now();
     wait_until(
         [&] {
-            (void)xdotool(session, {"mousemove_relative", "--", "0", "1"});
+            if (std::chrono::steady_clock::now() - last_nudge > 1500ms) {
+                nudge = -nudge;
+                (void)xdotool(session, {"mousemove_relative", "--", "0", std::to_string(nudge)});
+                last_nudge = std::chrono::steady_clock::now();
+            }
             for (const auto& id : search_windows(session, "^Zarvo AI$")) {
                 if (!window_property(session, id, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_TOOLTIP")) continue;
                 const auto box = window_geometry(session, id);
