@@ -14,6 +14,7 @@ function renderWithChat(address: string) {
     loadPublicPlans: async () => undefined,
     restoreSession: async () => undefined,
     fetchBrandSettings: async () => undefined,
+    fetchNotifications: async () => undefined,
   });
   render(
     <AppStoreProvider store={store}>
