@@ -312,10 +312,10 @@ def main():
 
     report = {"runs": args.runs, "service": origin, "settle_s": args.settle, "cpus": os.cpu_count(),
               "load_average_before": load_before, "load_average_after": load_after, "programs": {}}
-    for name, spec in programs.items():
+    for name, program in programs.items():
         report["programs"][name] = {
-            "command": spec["command"],
-            "env": spec["env"],
+            "command": program["command"],
+            "env": program["env"],
             "load_ms_median": median(samples[name]["load_ms"]),
             "pss_mib_median": {role: median(values) / 1024 for role, values in samples[name]["pss_kib"].items()},
             "dirty_mib_median": {role: median(values) / 1024 for role, values in samples[name]["dirty_kib"].items()},
