@@ -263,9 +263,9 @@ def main():
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
-    program = build / "zarvo-ai"
-    if not program.exists():
-        sys.exit(f"{program} is missing: build the zarvo-ai target first")
+    executable = build / "zarvo-ai"
+    if not executable.exists():
+        sys.exit(f"{executable} is missing: build the zarvo-ai target first")
     out_dir = build / "bench-shell"
     floor = build_floor(out_dir)
     # A termination request unwinds like Ctrl+C, so the programs, display and service stop.
@@ -278,7 +278,7 @@ def main():
         # Without the stand-in, a closed loopback port: requests fail at once, never on the network.
         origin = origin or "http://127.0.0.1:9"
         programs = {
-            "zarvo-ai": {"command": [str(program), "--api-origin", origin], "env": {}},
+            "zarvo-ai": {"command": [str(executable), "--api-origin", origin], "env": {}},
             "floor": {"command": [str(floor)], "env": {}},
             "floor-tuned": {"command": [str(floor), "--acceleration-never"], "env": {}},
         }
@@ -321,7 +321,7 @@ def main():
             "dirty_mib_median": {role: median(values) / 1024 for role, values in samples[name]["dirty_kib"].items()},
             "samples": samples[name],
         }
-    built, stripped = sizes(program, out_dir)
+    built, stripped = sizes(executable, out_dir)
     report["zarvo-ai"] = {"executable_bytes": built, "stripped_bytes": stripped,
                           "first_render_javascript": first_render_javascript(build / "ui-dist")}
 
