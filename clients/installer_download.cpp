@@ -83,7 +83,16 @@ std::expected<std::uint64_t, std::string> append_chunk(std::string_view download
     if (!valid_id(download_id)) return std::unexpected("下载任务编号无效: " + std::string(download_id));
     auto bytes = commands::decode_base64_lenient(chunk_base64);
     if (!bytes) return std::unexpected(bytes.error());
+    auto total = append_chunk(download_id, file_name, std::as_bytes(std::span(bytes->data(), bytes->size())));
+    bytes->clear();
+    bytes->shrink_to_fit();
+    return_freed_memory();
+    return total;
+}
 
+std::expected<std::uint64_t, std::string> append_chunk(std::string_view download_id, std::string_view file_name,
+                                                       std::span<const std::byte> chunk) {
+    if (!valid_id(download_id)) return std::unexpected("下载任务编号无效: " + std::string(download_id));
     std::lock_guard lock(table_lock);
     auto found = open_downloads.find(download_id);
     OpenDownload* download = nullptr;
@@ -97,13 +106,11 @@ std::expected<std::uint64_t, std::string> append_chunk(std::string_view download
             return std::unexpected("下载任务 " + std::string(download_id) + " 属于另一个文件: " + download->file_name);
         }
     }
-    if (auto written = download->file.append(*bytes); !written) {
+    const std::string_view bytes(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (auto written = download->file.append(bytes); !written) {
         open_downloads.erase(std::string(download_id));
         return std::unexpected("写入安装镜像失败: " + written.error());
     }
-    bytes->clear();
-    bytes->shrink_to_fit();
-    return_freed_memory();
     return download->file.size();
 }
 

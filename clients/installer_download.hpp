@@ -4,8 +4,10 @@
 // opened. A download lives in this process between its calls, under the id the caller gave.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,11 @@ inline constexpr std::size_t kMaxOpenDownloads = 4;
 [[nodiscard]] std::expected<std::uint64_t, std::string> append_chunk(std::string_view download_id,
                                                                      std::string_view file_name,
                                                                      std::string_view chunk_base64);
+
+// The same with the piece's bytes as they are (the page's raw upload, no text encoding).
+[[nodiscard]] std::expected<std::uint64_t, std::string> append_chunk(std::string_view download_id,
+                                                                     std::string_view file_name,
+                                                                     std::span<const std::byte> chunk);
 
 // Ends the download: verifies the image, renames it over Downloads/name (an image that
 // fails the check is kept there but not opened), then opens a private copy of the bytes

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <span>
+#include <tuple>
 #include <openssl/evp.h>
 #include <sys/resource.h>
 
@@ -111,6 +113,37 @@ TEST_F(InstallerDownload, PiecesBecomeTheImageOnlyWhenFinishedThenItsCopyIsOpene
     auto again = download::finish_download("dl-1");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error(), "未找到下载任务: dl-1");
+}
+
+// The page's raw pieces and the command's Base64 pieces land in the same download.
+TEST_F(InstallerDownload, RawPiecesWriteTheSameImageAsTextPieces) {
+    const std::string image = signed_image(200'000);
+    const auto raw = [](std::string_view bytes) { return std::as_bytes(std::span(bytes.data(), bytes.size())); };
+    std::vector<std::uint64_t> totals;
+    for (size_t at = 0, i = 0; at < image.size(); at += 30'000, ++i) {
+        const std::string_view piece = std::string_view(image).substr(at, 30'000);
+        auto total = i % 2 == 0 ? download::append_chunk("dl-raw", "Raw.exe", raw(piece))
+                                : download::append_chunk("dl-raw", "Raw.exe", base64(piece));
+        ASSERT_TRUE(total) << total.error();
+        totals.push_back(*total);
+    }
+    EXPECT_EQ(totals.back(), image.size());
+    EXPECT_EQ(totals[1], 60'000u);
+
+    const std::string_view any = "x";
+    for (const auto& [id, name, error] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"../dl-raw", "Raw.exe", "下载任务编号无效: ../dl-raw"},
+             {"dl-raw", "Other.exe", "下载任务 dl-raw 属于另一个文件: Raw.exe"},
+         }) {
+        auto refused = download::append_chunk(id, name, raw(any));
+        ASSERT_FALSE(refused) << id;
+        EXPECT_EQ(refused.error(), error);
+    }
+
+    auto finished = download::finish_download("dl-raw");
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(read_file(downloads() / "Raw.dmg"), image);
+    EXPECT_EQ(wait_for_calls(tools, "xdg-open", 1), (Calls{{(private_copies() / "Raw.dmg").string()}}));
 }
 
 TEST_F(InstallerDownload, TamperedOrUnsignedImageIsKeptButNeverOpened) {

@@ -3,19 +3,13 @@
 
 #include <memory>
 
+#include "app/shell/session_secret.hpp"
+
 namespace shell {
 namespace {
 
 constexpr std::string_view kRefusedSender = "refused: the call did not come from the app's own page";
 constexpr std::string_view kMalformed = "refused: the bridge message is not a valid call";
-
-// Compares without an early exit, so timing tells nothing about the secret.
-bool same_secret(std::string_view given, std::string_view expected) {
-    if (given.size() != expected.size()) return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    return difference == 0;
-}
 
 std::string envelope_of(const app::CallOutcome& outcome) {
     return outcome.kind == app::CallOutcome::Kind::Replied ? success_envelope(outcome.reply)
@@ -28,8 +22,8 @@ std::expected<PageCall, std::string> read_page_call(std::string_view text, std::
     const auto message = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (message.is_discarded() || !message.is_object()) return std::unexpected(std::string(kRefusedSender));
     const auto given = message.find("secret");
-    if (secret.empty() || given == message.end() || !given->is_string() ||
-        !same_secret(given->get_ref<const std::string&>(), secret)) {
+    if (given == message.end() || !given->is_string() ||
+        !is_session_secret(given->get_ref<const std::string&>(), secret)) {
         return std::unexpected(std::string(kRefusedSender));
     }
     const auto command = message.find("command");

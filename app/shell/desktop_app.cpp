@@ -128,7 +128,8 @@ int run(const ShellOptions& options) {
     });
     BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence);
     PageBridge bridge(*secret, dispatcher);
-    PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
+    InstallerUploads uploads(*secret, pool);
+    PageView page(*materials.page, bridge, uploads, {options.api_origin, options.automation, options.report_load});
     page_view = &page;
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());

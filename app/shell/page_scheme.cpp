@@ -1,4 +1,5 @@
-// Answers zarvo://app/<path> with the embedded file, its MIME type and UTF-8 for text.
+// Answers zarvo://app/<path> with the embedded file, its MIME type and UTF-8 for text;
+// zarvo://app/__installer/... goes to the installer uploads.
 #include "app/shell/page_scheme.hpp"
 
 #include <string>
@@ -6,14 +7,23 @@
 #include "app/assets/mime_types.hpp"
 #include "app/shell/app_identity.hpp"
 #include "app/shell/glib_handles.hpp"
+#include "app/shell/installer_upload.hpp"
+#include "app/shell/installer_upload_request.hpp"
 
 namespace shell {
 namespace {
 
 constexpr std::string_view kAppHost = "app";
 
-void finish(WebKitURISchemeRequest* request, guint status, std::string body, const std::string& mime_type,
-            bool is_text) {
+struct SchemeOwners {
+    const app::assets::AssetCatalogue& catalogue;
+    InstallerUploads* uploads;
+};
+
+}  // namespace
+
+void answer_scheme_request(WebKitURISchemeRequest* request, unsigned status, std::string body,
+                           const std::string& mime_type, bool is_text) {
     const auto length = static_cast<gint64>(body.size());
     // The stream reads the unpacked text in place; the bytes free it when WebKit is done.
     auto* owned = new std::string(std::move(body));
@@ -34,12 +44,15 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body, con
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+namespace {
+
 void not_found(WebKitURISchemeRequest* request) {
-    finish(request, 404, "Not found", "text/plain", true);
+    answer_scheme_request(request, 404, "Not found", "text/plain", true);
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& catalogue = *static_cast<const app::assets::AssetCatalogue*>(data);
+    const auto& owners = *static_cast<const SchemeOwners*>(data);
+    const auto& catalogue = owners.catalogue;
     const GUriHandle uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
     if (!uri) {
         not_found(request);
@@ -48,6 +61,10 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* host = g_uri_get_host(uri.get());
     const std::string path = g_uri_get_path(uri.get());
     const bool our_host = host != nullptr && std::string_view(host) == kAppHost;
+    if (our_host && owners.uploads != nullptr && is_installer_upload_path(path)) {
+        owners.uploads->handle(request);
+        return;
+    }
 
     const app::assets::EmbeddedFile* file = our_host ? catalogue.resolve_request(path) : nullptr;
     if (file == nullptr) {
@@ -56,19 +73,20 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     auto contents = app::assets::AssetCatalogue::unpack(*file);
     if (!contents) {
-        finish(request, 500, contents.error(), "text/plain", true);
+        answer_scheme_request(request, 500, contents.error(), "text/plain", true);
         return;
     }
     const std::string mime_type(file->mime_type);
-    finish(request, 200, std::move(*contents), mime_type, app::assets::is_text_mime_type(mime_type));
+    answer_scheme_request(request, 200, std::move(*contents), mime_type, app::assets::is_text_mime_type(mime_type));
 }
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue) {
+void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue,
+                          InstallerUploads* uploads) {
     const std::string scheme(identity::kPageScheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request,
-                                           const_cast<app::assets::AssetCatalogue*>(&catalogue), nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, new SchemeOwners{catalogue, uploads},
+                                           [](gpointer owners) { delete static_cast<SchemeOwners*>(owners); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

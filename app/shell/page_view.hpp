@@ -13,6 +13,7 @@
 
 #include "app/assets/asset_catalogue.hpp"
 #include "app/shell/glib_handles.hpp"
+#include "app/shell/installer_upload.hpp"
 #include "app/shell/page_bridge.hpp"
 
 namespace shell {
@@ -25,8 +26,9 @@ struct PageViewOptions {
 
 class PageView {
 public:
-    // `catalogue` and `bridge` must outlive the view.
-    PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, const PageViewOptions& options);
+    // `catalogue`, `bridge` and `uploads` must outlive the view.
+    PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, InstallerUploads& uploads,
+             const PageViewOptions& options);
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 

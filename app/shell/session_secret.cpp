@@ -30,4 +30,11 @@ std::expected<std::string, std::string> make_session_secret() {
     return text;
 }
 
+bool is_session_secret(std::string_view given, std::string_view secret) {
+    if (secret.empty() || given.size() != secret.size()) return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ secret[i]);
+    return difference == 0;
+}
+
 }  // namespace shell
