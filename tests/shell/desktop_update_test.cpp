@@ -1,8 +1,9 @@
 // The update path and the notification popup through the real program, against the local
-// stand-in of the service: a newer release is offered at start, downloaded in pieces into
-// ~/Downloads, checked and opened (by the recording fake opener), and the program ends by
-// itself; a tampered image is kept but never opened; a transfer that breaks off offers a
-// retry; "remind me later" keeps a start quiet; a confirmed popup stays confirmed.
+// stand-in of the service: a newer release is offered at start, downloaded in raw pieces
+// into ~/Downloads, checked and opened (by the recording fake opener), and the program ends
+// by itself; a tampered image is kept but never opened; a transfer that breaks off offers a
+// retry; the pieces' upload road refuses strangers; "remind me later" keeps a start quiet;
+// a confirmed popup stays confirmed.
 #include <gtest/gtest.h>
 
 #include "app_under_test.hpp"
@@ -132,6 +133,57 @@ TEST_F(DesktopUpdate, FailedDownloadsAreShownAndNothingIsOpened) {
         EXPECT_TRUE(app->process().running());
         TearDown();
     }
+}
+
+// The raw upload road on the page's own scheme answers only the bridge's own sender: a
+// request without the session secret (whatever its method) is refused and writes nothing;
+// the bridge's sender writes, and a piece above the limit is refused on the real road too.
+TEST_F(DesktopUpdate, UploadRoadTakesPiecesOnlyFromTheBridge) {
+    ASSERT_NO_FATAL_FAILURE(start({"--latest-version", "v1.0.26"}));
+    const auto statuses = app->page().execute_async(R"JS(
+        const done = arguments[arguments.length - 1];
+        const address = 'zarvo://app/__installer/dl-guard?name=Guard.AppImage';
+        const body = new Uint8Array([1, 2, 3]);
+        const attempts = [
+          { method: 'POST', body },
+          { method: 'POST', body, headers: { 'X-Zarvo-Session': 'f'.repeat(64) } },
+          { method: 'PUT', body },
+          { method: 'GET' },
+        ];
+        Promise.all(attempts.map((init) => fetch(address, init).then((r) => r.status, (e) => String(e))))
+          .then(done, (e) => done(String(e)));
+    )JS");
+    ASSERT_TRUE(statuses) << statuses.error();
+    EXPECT_EQ(*statuses, Json::array({403, 403, 403, 403}));
+    EXPECT_TRUE(fs::is_empty(downloads()));
+
+    const auto sent = app->page().execute_async(R"JS(
+        const done = arguments[arguments.length - 1];
+        const send = window.__ZARVO_BRIDGE__.sendInstallerPiece;
+        (async () => {
+          const first = await send('dl-guard', 'Guard.AppImage', new Uint8Array(3000).fill(7));
+          const second = await send('dl-guard', 'Guard.AppImage', new Uint8Array(5000).fill(9));
+          const tooLarge = await send('dl-large', 'Large.AppImage', new Uint8Array(9 * 1024 * 1024));
+          const otherFile = await send('dl-guard', 'Other.AppImage', new Uint8Array(1));
+          return [first, second, tooLarge.success, otherFile];
+        })().then(done, (e) => done(String(e)));
+    )JS");
+    ASSERT_TRUE(sent) << sent.error();
+    EXPECT_EQ((*sent)[0], Json({{"success", true}, {"total", 3000}}));
+    EXPECT_EQ((*sent)[1], Json({{"success", true}, {"total", 8000}}));
+    EXPECT_EQ((*sent)[2], false);
+    EXPECT_EQ((*sent)[3], Json({{"success", false}, {"message", "下载任务 dl-guard 属于另一个文件: Guard.AppImage"}}));
+    // Only the one accepted download is on disk, under its temporary name, with both pieces.
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(downloads())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with(".Guard.AppImage.download-")) << files[0];
+    EXPECT_EQ(testing_support::read_file(files[0]), std::string(3000, '\7') + std::string(5000, '\11'));
+
+    auto cancelled = app->page().invoke("cancel_installer_download", {{"downloadId", "dl-guard"}});
+    ASSERT_TRUE(cancelled) << cancelled.error();
+    EXPECT_TRUE(wait_until([&] { return fs::is_empty(downloads()); }, 10s));
+    EXPECT_TRUE(session->opened_addresses().empty());
 }
 
 TEST_F(DesktopUpdate, RemindLaterKeepsTheNextStartQuietButTheTitleBarButtonOffersItAtOnce) {

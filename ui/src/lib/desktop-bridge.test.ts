@@ -46,6 +46,7 @@ describe('outside the shell', () => {
     { name: 'runExistingInstaller', call: () => DesktopBridge.runExistingInstaller('a.dmg'), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'saveAndRunInstaller', call: () => DesktopBridge.saveAndRunInstaller('a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'appendInstallerChunk', call: () => DesktopBridge.appendInstallerChunk('dl-1', 'a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
+    { name: 'sendInstallerPiece', call: () => DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', new Uint8Array(1)), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'finishInstallerDownload', call: () => DesktopBridge.finishInstallerDownload('dl-1'), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'cancelInstallerDownload', call: () => DesktopBridge.cancelInstallerDownload('dl-1'), expected: undefined },
     { name: 'openDownloadsFolder', call: () => DesktopBridge.openDownloadsFolder(), expected: undefined },
@@ -172,6 +173,26 @@ describe('inside the shell', () => {
     });
     await DesktopBridge.saveCodexQuickConfig(true);
     expect(invoke).toHaveBeenLastCalledWith('save_codex_quick_config', { config: { context_window_1m: true, auto_compact_limit: 900000 } });
+  });
+});
+
+describe('raw installer pieces', () => {
+  it.each([
+    ['a written piece', () => Promise.resolve({ success: true, total: 3 }), { success: true, total: 3 }],
+    ['a refused piece', () => Promise.resolve({ success: false, message: '写入安装镜像失败: 磁盘已满' }), { success: false, message: '写入安装镜像失败: 磁盘已满' }],
+    ['a reply of another shape', () => Promise.resolve({ success: true, total: '3' }), { success: false, message: '写入安装包失败' }],
+    ['a piece that could not be sent', () => Promise.reject(new TypeError('Load failed')), { success: false, message: 'Load failed' }],
+  ])('maps %s', async (_what, reply, expected) => {
+    const sendInstallerPiece = vi.fn(reply);
+    window.__ZARVO_BRIDGE__ = { invoke: vi.fn(), sendInstallerPiece };
+    const bytes = new Uint8Array([1, 2, 3]);
+    expect(await DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', bytes)).toEqual(expected);
+    expect(sendInstallerPiece).toHaveBeenCalledWith('dl-1', 'a.dmg', bytes);
+  });
+
+  it('fails without the upload road', async () => {
+    window.__ZARVO_BRIDGE__ = { invoke: vi.fn() };
+    expect(await DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', new Uint8Array(1))).toEqual({ success: false, message: '非原生客户端环境' });
   });
 });
 

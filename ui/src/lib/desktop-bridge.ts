@@ -4,7 +4,7 @@
 // the fallbacks and the clipboard live in lib/bridge/.
 import { openInBrowser, simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
 import { copyText } from '@/lib/bridge/clipboard';
-import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
+import { call, errorText, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
 import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
 import type {
   CodexQuickConfig,
@@ -19,6 +19,9 @@ import type {
 } from '@/types/native';
 
 const DEFAULT_AUTO_COMPACT_LIMIT = 900_000;
+
+/** The core's reply to one installer piece: its running byte total, or why it refused. */
+export type PieceResult = { success: true; total: number } | { success: false; message: string };
 
 export class DesktopBridge {
   // --- Shell and platform -------------------------------------------------------------
@@ -341,11 +344,28 @@ export class DesktopBridge {
     downloadId: string,
     fileName: string,
     chunkBase64: string,
-  ): Promise<{ success: true; total: number } | { success: false; message: string }> {
+  ): Promise<PieceResult> {
     const outcome = await call<number>('append_installer_chunk', { downloadId, fileName, chunkBase64 });
     if (!outcome) return { success: false, message: '非原生客户端环境' };
     if (!outcome.ok) return { success: false, message: outcome.error || '写入安装包失败' };
     return { success: true, total: Number(outcome.value) };
+  }
+
+  /** One piece of an installer being downloaded, as raw bytes on the shell's upload road
+   *  (no text encoding); the core answers its running byte total as the command does. */
+  static async sendInstallerPiece(downloadId: string, fileName: string, bytes: Uint8Array): Promise<PieceResult> {
+    const send = isDesktopShell() ? window.__ZARVO_BRIDGE__!.sendInstallerPiece : undefined;
+    if (!send) return { success: false, message: '非原生客户端环境' };
+    try {
+      const reply = await send(downloadId, fileName, bytes);
+      if (isPlainObject(reply) && reply.success === true && typeof reply.total === 'number') {
+        return { success: true, total: reply.total };
+      }
+      const message = isPlainObject(reply) && typeof reply.message === 'string' ? reply.message : '';
+      return { success: false, message: message || '写入安装包失败' };
+    } catch (error) {
+      return { success: false, message: errorText(error) || '写入安装包失败' };
+    }
   }
 
   /** Checks the downloaded installer, puts it into the Downloads folder and starts it. */

@@ -1,10 +1,10 @@
-// The downloader against a loopback server, with the core's piece commands answered by a
-// recording bridge: bytes arrive whole and in order, in bounded pieces; failures and
-// cancellation drop the core's download.
+// The downloader against a loopback server, with the shell's raw piece upload and the core's
+// commands answered by a recording bridge: bytes arrive whole and in order, in bounded
+// pieces; failures and cancellation drop the core's download.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { startServer, type TestServer } from '@/test/loopback-server';
 import { downloadInstaller } from './download-installer';
-import { NativeInstallerSink, PIECE_BYTES, toBase64, type InstallerSink } from './installer-sink';
+import { NativeInstallerSink, PIECE_BYTES, type InstallerSink } from './installer-sink';
 
 let server: TestServer | null = null;
 afterEach(async () => {
@@ -32,22 +32,26 @@ async function serveBytes(bytes: Uint8Array, mode: 'length' | 'no-length' | 'bre
   return `${server.origin}/downloads/Zarvo-AI-Setup-1.0.27.exe`;
 }
 
-/** A bridge that answers the piece commands as the core does, keeping the bytes. */
+/** A bridge that answers raw pieces and the commands as the shell and the core do, keeping
+ *  the bytes (a copy: the page may reuse nothing it handed over, but must not rely on it). */
 function recordingBridge() {
   const files = new Map<string, Buffer>();
   const calls: { command: string; args: Record<string, unknown> }[] = [];
+  const pieces: { downloadId: string; fileName: string; size: number }[] = [];
   const invoke = vi.fn(async (command: string, args: Record<string, unknown> = {}) => {
     calls.push({ command, args });
     const id = String(args.downloadId);
-    if (command === 'append_installer_chunk') {
-      files.set(id, Buffer.concat([files.get(id) ?? Buffer.alloc(0), Buffer.from(String(args.chunkBase64), 'base64')]));
-      return files.get(id)!.length;
-    }
     if (command === 'finish_installer_download') return `已成功挂载安装镜像: /home/u/Downloads/${id}`;
     return null;
   });
-  window.__ZARVO_BRIDGE__ = { invoke };
-  return { files, calls, invoke };
+  const sendInstallerPiece = vi.fn(async (downloadId: string, fileName: string, bytes: Uint8Array): Promise<unknown> => {
+    calls.push({ command: 'piece', args: { downloadId, fileName } });
+    pieces.push({ downloadId, fileName, size: bytes.length });
+    files.set(downloadId, Buffer.concat([files.get(downloadId) ?? Buffer.alloc(0), Buffer.from(bytes)]));
+    return { success: true, total: files.get(downloadId)!.length };
+  });
+  window.__ZARVO_BRIDGE__ = { invoke, sendInstallerPiece };
+  return { files, calls, pieces, invoke, sendInstallerPiece };
 }
 
 function run(url: string, sink: InstallerSink, signal = new AbortController().signal, fileSizeBytes?: number) {
@@ -77,10 +81,12 @@ describe('streamed download into the core', () => {
 
     expect(kept).toEqual({ downloadId: expect.stringMatching(/^dl-[A-Za-z0-9-]+$/) });
     expect(bridge.files.get(kept!.downloadId)!.equals(Buffer.from(bytes))).toBe(true);
-    const pieces = bridge.calls.filter((c) => c.command === 'append_installer_chunk');
+    const { pieces } = bridge;
     expect(pieces.length).toBeGreaterThanOrEqual(3);
-    const sizes = pieces.map((piece) => Buffer.from(String(piece.args.chunkBase64), 'base64').length);
-    for (const piece of pieces) expect(piece.args.fileName).toBe('Zarvo-AI-Setup-1.0.27.exe');
+    const sizes = pieces.map((piece) => piece.size);
+    for (const piece of pieces) expect(piece).toMatchObject({ downloadId: kept!.downloadId, fileName: 'Zarvo-AI-Setup-1.0.27.exe' });
+    // Nothing went through the text command.
+    expect(bridge.invoke).not.toHaveBeenCalledWith('append_installer_chunk', expect.anything());
     // Every piece but the last reaches the bound and passes it by less than one stream chunk.
     for (const size of sizes.slice(0, -1)) {
       expect(size).toBeGreaterThanOrEqual(PIECE_BYTES);
@@ -95,17 +101,16 @@ describe('streamed download into the core', () => {
     const bytes = payload(5 * PIECE_BYTES + 777);
     const url = await serveBytes(bytes);
     const bridge = recordingBridge();
-    const answer = bridge.invoke.getMockImplementation()!;
+    const answer = bridge.sendInstallerPiece.getMockImplementation()!;
     let onTheirWay = 0;
     let mostAtOnce = 0;
-    bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown> = {}) => {
-      if (command !== 'append_installer_chunk') return answer(command, args);
+    bridge.sendInstallerPiece.mockImplementation(async (downloadId, fileName, bytes) => {
       onTheirWay += 1;
       mostAtOnce = Math.max(mostAtOnce, onTheirWay);
       // A slow core: the page keeps reading meanwhile, so the next piece is full on arrival.
       await new Promise((resolve) => setTimeout(resolve, 40));
       onTheirWay -= 1;
-      return answer(command, args);
+      return answer(downloadId, fileName, bytes);
     });
     const sink = new NativeInstallerSink('x.exe');
     const write = sink.write.bind(sink);
@@ -145,11 +150,41 @@ describe('streamed download into the core', () => {
     await vi.waitFor(() => expect(bridge.calls.at(-1)?.command).toBe('cancel_installer_download'));
   });
 
-  it('fails when the core reports a different total than was sent', async () => {
+  it.each([
+    ['reports a different total than was sent', async () => ({ success: true, total: 1 }), /安装包写入不完整 \(1 \/ /],
+    ['refuses the piece', async () => ({ success: false, message: '写入安装镜像失败: No space left on device' }), /No space left/],
+    ['cannot be reached', () => Promise.reject(new TypeError('Load failed')), /Load failed/],
+  ])('fails when the core %s', async (_what, reply, message) => {
     const url = await serveBytes(payload(PIECE_BYTES + 10));
-    recordingBridge().invoke.mockImplementation(async (command: string) => (command === 'append_installer_chunk' ? 1 : null));
+    const bridge = recordingBridge();
+    bridge.sendInstallerPiece.mockImplementation(reply);
     const { done } = run(url, new NativeInstallerSink('x.exe'));
-    await expect(done).rejects.toThrow(/安装包写入不完整/);
+    await expect(done).rejects.toThrow(message);
+    await vi.waitFor(() => expect(bridge.calls.at(-1)?.command).toBe('cancel_installer_download'));
+  });
+
+  it('cancels only after the piece on its way has landed', async () => {
+    const url = await serveBytes(payload(3 * PIECE_BYTES));
+    const bridge = recordingBridge();
+    const answer = bridge.sendInstallerPiece.getMockImplementation()!;
+    let release: () => void = () => undefined;
+    bridge.sendInstallerPiece.mockImplementationOnce(async (downloadId, fileName, bytes) => {
+      await new Promise<void>((resolve) => (release = resolve));
+      return answer(downloadId, fileName, bytes);
+    });
+    const controller = new AbortController();
+    const sink = new NativeInstallerSink('x.exe');
+    const write = sink.write.bind(sink);
+    sink.write = async (chunk) => {
+      await write(chunk);
+      if (bridge.sendInstallerPiece.mock.calls.length > 0) controller.abort();
+    };
+    await expect(run(url, sink, controller.signal).done).rejects.toThrow();
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(bridge.sendInstallerPiece).toHaveBeenCalledTimes(1);
+    expect(bridge.invoke).not.toHaveBeenCalled();
+    release();
+    await vi.waitFor(() => expect(bridge.calls.map((c) => c.command)).toEqual(['piece', 'cancel_installer_download']));
   });
 
   it('stops on cancel and drops the core download', async () => {
@@ -165,9 +200,4 @@ describe('streamed download into the core', () => {
     await expect(run(url, sink, controller.signal).done).rejects.toThrow();
     await vi.waitFor(() => expect(bridge.calls.at(-1)?.command).toBe('cancel_installer_download'));
   });
-});
-
-it.each([0, 1, 2, 3, 100_003])('encodes %i bytes as standard Base64', async (size) => {
-  const bytes = payload(size);
-  expect(await toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
 });

@@ -22,7 +22,8 @@ export async function downloadInstaller(options: DownloadOptions): Promise<KeptI
   const now = options.now ?? (() => performance.now());
   const { sink } = options;
   try {
-    const response = await fetch(options.url, { signal: options.signal });
+    // Never kept in the web view's cache: a large installer would be written there too.
+    const response = await fetch(options.url, { signal: options.signal, cache: 'no-store' });
     if (!response.ok) throw new Error(tNow('update.httpError', { status: response.status }));
     const reader = response.body?.getReader();
     if (!reader) throw new Error(tNow('update.noStream'));

@@ -1,22 +1,11 @@
 // Where the downloader's bytes go. In the desktop program they are handed to the native core
-// in pieces of about 1 MiB as they arrive, so the page never holds the whole installer; the
-// core writes them to the Downloads folder and checks and starts the finished image. Outside
-// the program there is nowhere to save them, and the sink drops them.
+// in pieces of about 1 MiB as they arrive, as raw bytes on the shell's upload road, so the
+// page never holds the whole installer; the core writes them to the Downloads folder and
+// checks and starts the finished image. Outside the program there is nowhere to save them,
+// and the sink drops them.
 import { DesktopBridge } from '@/lib/desktop-bridge';
 
 export const PIECE_BYTES = 1 << 20;
-
-/** Standard Base64 of the bytes. The web view encodes a data URL natively, several times
- *  faster than building a binary string in script (which cost most of a download's time). */
-export async function toBase64(bytes: Uint8Array<ArrayBuffer>): Promise<string> {
-  const dataUrl = await new Promise<string>((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('Base64 encoding failed'));
-    reader.readAsDataURL(new Blob([bytes]));
-  });
-  return dataUrl.slice(dataUrl.indexOf(',') + 1);
-}
 
 /** What the downloader keeps for the start of the installer: the core's download, or nothing. */
 export type KeptInstaller = { downloadId: string } | null;
@@ -81,20 +70,19 @@ export class NativeInstallerSink implements InstallerSink {
     this.pending = [];
     this.pendingBytes = 0;
     this.handedOver = true;
-    const encoded = toBase64(piece);
     const previous = this.inFlight;
-    this.inFlight = previous.then(() => this.send(piece.length, encoded));
+    this.inFlight = previous.then(() => this.send(piece));
     // Observed here so a failure between two writes is not reported as unhandled; the next
     // write or the close still sees it.
     this.inFlight.catch(() => undefined);
     await previous;
   }
 
-  private async send(length: number, encoded: Promise<string>): Promise<void> {
+  private async send(piece: Uint8Array): Promise<void> {
     if (this.abandoned) return;
-    const written = await DesktopBridge.appendInstallerChunk(this.downloadId, this.fileName, await encoded);
+    const written = await DesktopBridge.sendInstallerPiece(this.downloadId, this.fileName, piece);
     if (!written.success) throw new Error(written.message);
-    this.sent += length;
+    this.sent += piece.length;
     // The core answers its running total: a piece lost on the way must fail the download.
     if (written.total !== this.sent) throw new Error(`安装包写入不完整 (${written.total} / ${this.sent})`);
   }
