@@ -3,8 +3,8 @@
 // the PSS summed over the program and every process under it (the web view's processes
 // included), sampled every 100 ms. Also the time the download took. Run by hand:
 //   build/bench/update_download_memory [--parts] [--every=MS] [size in bytes, default 157286400]
-// With --parts it first measures the parts of a download alone: the network read, and the
-// bridge handing over pieces.
+// With --parts it first measures the parts of a download alone: the network read, the
+// bridge handing over Base64 pieces (the text command), and the raw upload road.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +191,47 @@ void measure_parts(WebDriverSession& page, const std::string& url) {
     } else {
         std::printf("the road without the dialog: %s\n", road.dump().c_str());
     }
+    // The raw road the dialog takes: the same pieces as bytes on the upload road, no text.
+    const Json raw = run_in_page(page, R"JS(
+        const [url] = args;
+        const send = window.__ZARVO_BRIDGE__.sendInstallerPiece;
+        const piece = new Uint8Array(1 << 20);
+        let started = performance.now();
+        for (let i = 0; i < 16; i += 1) await send('bench-raw', 'bench-raw.AppImage', piece);
+        const pieceMs = (performance.now() - started) / 16;
+        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-raw' });
+        started = performance.now();
+        const reader = (await fetch(url)).body.getReader();
+        let pending = [], size = 0, bytes = 0, sendMs = 0;
+        const flush = async () => {
+          const whole = new Uint8Array(size);
+          let at = 0;
+          for (const chunk of pending) { whole.set(chunk, at); at += chunk.length; }
+          pending = []; size = 0;
+          const mark = performance.now();
+          await send('bench-raw-road', 'bench-raw-road.AppImage', whole);
+          sendMs += performance.now() - mark;
+        };
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          pending.push(value); size += value.length; bytes += value.length;
+          if (size >= 1 << 20) await flush();
+        }
+        if (size > 0) await flush();
+        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-raw-road' });
+        return { pieceMs, ms: performance.now() - started, bytes, sendMs };
+    )JS", Json::array({url}), 600s);
+    if (raw.contains("ms")) {
+        const double mib = raw["bytes"].get<double>() / 1048576.0;
+        std::printf("raw upload alone: %.1f ms per 1 MiB piece (%.1f MiB/s)\n", raw["pieceMs"].get<double>(),
+                    1000.0 / raw["pieceMs"].get<double>());
+        std::printf("the raw road without the dialog: %.1f MiB/s (handing over %.0f ms, the rest %.0f ms)\n",
+                    mib / (raw["ms"].get<double>() / 1000.0), raw["sendMs"].get<double>(),
+                    raw["ms"].get<double>() - raw["sendMs"].get<double>());
+    } else {
+        std::printf("the raw road: %s\n", raw.dump().c_str());
+    }
     if (bridge.contains("ms")) {
         std::printf("bridge alone: %.1f ms per 1 MiB piece (%.1f MiB/s)\n", bridge["ms"].get<double>(), 1000.0 / bridge["ms"].get<double>());
         std::printf("encoding one piece: %.1f ms with a data URL, %.1f ms with String.fromCharCode slices and btoa\n",
@@ -253,6 +294,11 @@ int main(int argc, char** argv) {
         if (std::chrono::steady_clock::now() - started > 600s) break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if ((*app)->process().running()) {
+        // The program should have ended after starting the installer: show where it stopped.
+        auto shown = page.execute("const d = document.querySelector('[data-testid=update-dialog]'); return d ? d.innerText : 'no dialog';");
+        std::printf("the program is still running; the dialog shows: %s\n", shown ? shown->dump().c_str() : shown.error().c_str());
+    }
     (*app)->detach();
     const double mib = std::stod(size) / 1048576.0;
     std::printf("installer %.1f MiB: download, check and start took %.1f s (%.1f MiB/s)\n", mib, seconds, mib / seconds);

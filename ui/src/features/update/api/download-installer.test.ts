@@ -87,11 +87,8 @@ describe('streamed download into the core', () => {
     for (const piece of pieces) expect(piece).toMatchObject({ downloadId: kept!.downloadId, fileName: 'Zarvo-AI-Setup-1.0.27.exe' });
     // Nothing went through the text command.
     expect(bridge.invoke).not.toHaveBeenCalledWith('append_installer_chunk', expect.anything());
-    // Every piece but the last reaches the bound and passes it by less than one stream chunk.
-    for (const size of sizes.slice(0, -1)) {
-      expect(size).toBeGreaterThanOrEqual(PIECE_BYTES);
-      expect(size).toBeLessThan(2 * PIECE_BYTES);
-    }
+    // Every piece but the last is exactly the bound.
+    expect(sizes).toEqual([PIECE_BYTES, PIECE_BYTES, PIECE_BYTES, 12_345]);
     expect(totals).toEqual(['3.0']);
     expect(progress.at(-1)).toBe(100);
     expect(progress).toEqual([...progress].sort((a, b) => a - b));
@@ -125,6 +122,17 @@ describe('streamed download into the core', () => {
     expect(mostAtOnce).toBe(1);
     expect(writesDuringSends).toBeGreaterThan(0);
   }, 30_000);
+
+  it('cuts a chunk larger than a piece at the bound, keeping the bytes in order', async () => {
+    const bridge = recordingBridge();
+    const sink = new NativeInstallerSink('x.exe');
+    const bytes = payload(3 * PIECE_BYTES + 700_000);
+    await sink.write(bytes.subarray(0, 300_000));
+    await sink.write(bytes.subarray(300_000));
+    const kept = await sink.close();
+    expect(bridge.pieces.map((piece) => piece.size)).toEqual([PIECE_BYTES, PIECE_BYTES, PIECE_BYTES, 700_000]);
+    expect(bridge.files.get(kept!.downloadId)!.equals(Buffer.from(bytes))).toBe(true);
+  });
 
   it('measures a reply without content-length against the announced size', async () => {
     const url = await serveBytes(payload(200_000), 'no-length');

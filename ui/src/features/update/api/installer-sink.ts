@@ -24,9 +24,10 @@ function newDownloadId(): string {
 }
 
 /**
- * Pieces go to the core one at a time and in order, but the download does not wait for a
- * piece to land before it reads on: while one piece is on its way, the next one fills. Only
- * when that next piece is full does the writer wait, so at most two pieces are held.
+ * Pieces of at most PIECE_BYTES go to the core one at a time and in order, but the download
+ * does not wait for a piece to land before it reads on: while one piece is on its way, the
+ * next one fills. Only when that next piece is full does the writer wait, so at most two
+ * pieces are held.
  */
 export class NativeInstallerSink implements InstallerSink {
   private readonly downloadId = newDownloadId();
@@ -41,9 +42,16 @@ export class NativeInstallerSink implements InstallerSink {
   constructor(private readonly fileName: string) {}
 
   async write(chunk: Uint8Array): Promise<void> {
-    this.pending.push(chunk);
-    this.pendingBytes += chunk.length;
-    if (this.pendingBytes >= PIECE_BYTES) await this.handOver();
+    // A reader that fell behind gets everything buffered meanwhile as one chunk, of any
+    // size: cut it at the piece bound so no piece passes the core's limit.
+    let rest = chunk;
+    while (rest.length > 0) {
+      const taken = rest.subarray(0, PIECE_BYTES - this.pendingBytes);
+      rest = rest.subarray(taken.length);
+      this.pending.push(taken);
+      this.pendingBytes += taken.length;
+      if (this.pendingBytes >= PIECE_BYTES) await this.handOver();
+    }
   }
 
   async close(): Promise<KeptInstaller> {
@@ -61,11 +69,15 @@ export class NativeInstallerSink implements InstallerSink {
 
   /** Starts sending the pending bytes once the previous piece has landed; answers when it has. */
   private async handOver(): Promise<void> {
-    const piece = new Uint8Array(this.pendingBytes);
-    let at = 0;
-    for (const chunk of this.pending) {
-      piece.set(chunk, at);
-      at += chunk.length;
+    // One chunk that makes the whole piece goes as it is; smaller ones are gathered.
+    let piece = this.pending[0] ?? new Uint8Array(0);
+    if (this.pending.length > 1) {
+      piece = new Uint8Array(this.pendingBytes);
+      let at = 0;
+      for (const chunk of this.pending) {
+        piece.set(chunk, at);
+        at += chunk.length;
+      }
     }
     this.pending = [];
     this.pendingBytes = 0;
