@@ -87,8 +87,9 @@ describe('streamed download into the core', () => {
     for (const piece of pieces) expect(piece).toMatchObject({ downloadId: kept!.downloadId, fileName: 'Zarvo-AI-Setup-1.0.27.exe' });
     // Nothing went through the text command.
     expect(bridge.invoke).not.toHaveBeenCalledWith('append_installer_chunk', expect.anything());
-    // Every piece but the last is exactly the bound.
-    expect(sizes).toEqual([PIECE_BYTES, PIECE_BYTES, PIECE_BYTES, 12_345]);
+    // The server's small chunks are gathered: no piece passes the bound, few fall short of it.
+    for (const size of sizes) expect(size).toBeLessThanOrEqual(PIECE_BYTES);
+    expect(sizes.filter((size) => size < PIECE_BYTES / 2).length).toBeLessThanOrEqual(1);
     expect(totals).toEqual(['3.0']);
     expect(progress.at(-1)).toBe(100);
     expect(progress).toEqual([...progress].sort((a, b) => a - b));
@@ -123,14 +124,22 @@ describe('streamed download into the core', () => {
     expect(writesDuringSends).toBeGreaterThan(0);
   }, 30_000);
 
-  it('cuts a chunk larger than a piece at the bound, keeping the bytes in order', async () => {
+  it('gathers small chunks and cuts a large one at the bound, keeping the bytes in order', async () => {
     const bridge = recordingBridge();
     const sink = new NativeInstallerSink('x.exe');
-    const bytes = payload(3 * PIECE_BYTES + 700_000);
-    await sink.write(bytes.subarray(0, 300_000));
-    await sink.write(bytes.subarray(300_000));
+    const bytes = payload(4 * PIECE_BYTES + 500_000);
+    const cuts = [0, 300_000, 600_000, PIECE_BYTES + 600_000, 4 * PIECE_BYTES + 100_000, bytes.length];
+    for (let i = 1; i < cuts.length; i += 1) await sink.write(bytes.subarray(cuts[i - 1], cuts[i]));
     const kept = await sink.close();
-    expect(bridge.pieces.map((piece) => piece.size)).toEqual([PIECE_BYTES, PIECE_BYTES, PIECE_BYTES, 700_000]);
+    // 300 000 + 300 000 gathered; a whole piece goes alone; a chunk of two and a half
+    // pieces is cut in two, its rest gathered with the last small chunk.
+    expect(bridge.pieces.map((piece) => piece.size)).toEqual([
+      600_000,
+      PIECE_BYTES,
+      PIECE_BYTES,
+      PIECE_BYTES,
+      PIECE_BYTES - 500_000 + 400_000,
+    ]);
     expect(bridge.files.get(kept!.downloadId)!.equals(Buffer.from(bytes))).toBe(true);
   });
 

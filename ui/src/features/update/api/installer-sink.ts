@@ -42,15 +42,26 @@ export class NativeInstallerSink implements InstallerSink {
   constructor(private readonly fileName: string) {}
 
   async write(chunk: Uint8Array): Promise<void> {
-    // A reader that fell behind gets everything buffered meanwhile as one chunk, of any
-    // size: cut it at the piece bound so no piece passes the core's limit.
+    // Small chunks are gathered into one piece. A larger one is sent as it came, in views of
+    // at most a piece each (a reader that fell behind gets everything buffered meanwhile as
+    // one chunk, of any size), so its bytes are never copied and no piece passes the bound.
+    if (this.pendingBytes + chunk.length <= PIECE_BYTES) {
+      this.pending.push(chunk);
+      this.pendingBytes += chunk.length;
+      if (this.pendingBytes === PIECE_BYTES) await this.handOver();
+      return;
+    }
+    if (this.pendingBytes > 0) await this.handOver();
     let rest = chunk;
-    while (rest.length > 0) {
-      const taken = rest.subarray(0, PIECE_BYTES - this.pendingBytes);
-      rest = rest.subarray(taken.length);
-      this.pending.push(taken);
-      this.pendingBytes += taken.length;
-      if (this.pendingBytes >= PIECE_BYTES) await this.handOver();
+    while (rest.length >= PIECE_BYTES) {
+      this.pending.push(rest.subarray(0, PIECE_BYTES));
+      this.pendingBytes = PIECE_BYTES;
+      rest = rest.subarray(PIECE_BYTES);
+      await this.handOver();
+    }
+    if (rest.length > 0) {
+      this.pending.push(rest);
+      this.pendingBytes = rest.length;
     }
   }
 
@@ -69,7 +80,7 @@ export class NativeInstallerSink implements InstallerSink {
 
   /** Starts sending the pending bytes once the previous piece has landed; answers when it has. */
   private async handOver(): Promise<void> {
-    // One chunk that makes the whole piece goes as it is; smaller ones are gathered.
+    // A piece of one chunk goes as it is; only gathered small chunks are copied together.
     let piece = this.pending[0] ?? new Uint8Array(0);
     if (this.pending.length > 1) {
       piece = new Uint8Array(this.pendingBytes);
