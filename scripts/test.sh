@@ -20,8 +20,10 @@ werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 
 if $sanitize; then
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_BUILD_UI=OFF -DZARVO_SANITIZE=ON \
-    -DZARVO_WERROR="$werror" "$@"
+  # -O1 -g1: the instrumented build takes a fraction of the time of -O2 -g and its reports
+  # still name file and line.
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DZARVO_BUILD_UI=OFF -DZARVO_SANITIZE=ON -DZARVO_WERROR="$werror" "$@"
   cmake --build build-sanitize -j"$(nproc)"
   # Any report ends the process with a failure, so the test that caused it fails.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"

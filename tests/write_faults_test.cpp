@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -150,7 +151,11 @@ protected:
             fixture.env["ZARVO_FAULT_REPORT"] = report.string();
 #ifdef ZARVO_SANITIZE
             // The shim is preloaded ahead of the sanitizer's runtime; that order is harmless here.
-            fixture.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+            // The run's own options (leak and stack checks) stay in force.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            fixture.env["ASAN_OPTIONS"] =
+                (options != nullptr && *options != '\0' ? std::string(options) + ":" : std::string()) +
+                "verify_asan_link_order=0";
 #endif
         }
         FaultRun out{fixture.invoke(op.command, op.args.dump()), std::nullopt};

@@ -1,6 +1,9 @@
 // Test fixtures built on plain POSIX calls so they behave the same in every test binary.
 #include "tests/support/test_support.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -215,7 +218,22 @@ ProcessResult run_program(const std::vector<std::string>& argv, const EnvChanges
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#ifdef ZARVO_SANITIZE
+    if (auto report = sanitizer_report(result.err)) ADD_FAILURE() << argv[0] << " reported:\n" << *report;
+#endif
     return result;
+}
+
+std::optional<std::string> sanitizer_report(std::string_view err) {
+    // The first line of a report from AddressSanitizer (leaks included) or, with file and
+    // line in front, from UndefinedBehaviorSanitizer.
+    static constexpr std::string_view kMarkers[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                                     ": runtime error: "};
+    size_t first = std::string_view::npos;
+    for (auto marker : kMarkers) first = std::min(first, err.find(marker));
+    if (first == std::string_view::npos) return std::nullopt;
+    const size_t line_start = err.rfind('\n', first);
+    return std::string(err.substr(line_start == std::string_view::npos ? 0 : line_start + 1));
 }
 
 std::string zarvo_executable() { return ZARVO_EXECUTABLE; }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -79,6 +80,11 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 // input.
 [[nodiscard]] ProcessResult run_program(const std::vector<std::string>& argv, const EnvChanges& env = {},
                                         const std::string& input = "");
+
+// The sanitizer report in a child's standard error, from its first line on, when there is
+// one. In sanitizer builds `run_program` fails the running test on it: a child that was
+// expected to fail would otherwise hide a report behind its failing exit status.
+[[nodiscard]] std::optional<std::string> sanitizer_report(std::string_view err);
 
 // Single-quoted for sh, so any text stays one word.
 [[nodiscard]] std::string shell_quote(std::string_view text);
