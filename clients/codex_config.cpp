@@ -9,13 +9,13 @@
 #include "clients/io/json_form.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
-#include "clients/skill_package.hpp"
+#include "clients/settings.hpp"
 
 namespace clients::codex_config {
 
 namespace fs = std::filesystem;
-using skill_package::kLegacySkillDirName;
-using skill_package::kSkillDirName;
+using settings::kLegacySkillDirName;
+using settings::kSkillDirName;
 
 namespace {
 

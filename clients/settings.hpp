@@ -49,4 +49,9 @@ static_assert(kServiceApiKeyPrefix.size() == 6);
 // OpenCode's published configuration schema, written as "$schema" of a new config file.
 inline constexpr std::string_view kOpenCodeConfigSchemaUrl = "https://opencode.ai/config.json";
 
+// The image skill package: its directory name inside a client's skills root, and the
+// one an older release used, which install and removal clean up.
+inline constexpr std::string_view kSkillDirName = "ai-image-generator";
+inline constexpr std::string_view kLegacySkillDirName = "zarvo-image";
+
 }  // namespace clients::settings

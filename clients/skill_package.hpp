@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "clients/settings.hpp"
+
 namespace clients::skill_package {
 
-// Directory names of the package inside a client's skills root: the current one and the
-// one an older release used, which install and removal clean up.
-inline constexpr std::string_view kSkillDirName = "ai-image-generator";
-inline constexpr std::string_view kLegacySkillDirName = "zarvo-image";
+using settings::kLegacySkillDirName;
+using settings::kSkillDirName;
+
 
 struct SkillFiles {
     std::string skill_markdown;   // SKILL.md

@@ -8,7 +8,7 @@
 
 #include "clients/io/environment.hpp"
 #include "clients/io/home_dir.hpp"
-#include "clients/skill_package.hpp"
+#include "clients/settings.hpp"
 
 namespace clients::snapshots {
 namespace {
@@ -30,7 +30,7 @@ struct Place {
 };
 
 void add_skill_packages(std::vector<Place>& places, const fs::path& skills_root) {
-    for (std::string_view name : {skill_package::kSkillDirName, skill_package::kLegacySkillDirName}) {
+    for (std::string_view name : {settings::kSkillDirName, settings::kLegacySkillDirName}) {
         places.push_back({skills_root / std::string(name), Shape::Tree, {}, FileKind::Plain, true});
     }
 }
