@@ -1,6 +1,9 @@
 // Catalogue table and the JSON form of the detection record.
 #include "clients/catalogue.hpp"
 
+#include <array>
+
+#include "clients/io/text.hpp"
 #include "clients/settings.hpp"
 
 namespace clients {
@@ -29,6 +32,37 @@ std::optional<std::string_view> canonical_client_id(std::string_view id) {
     if (id == kOpenClawAlias) return "clawbot";
     if (const CatalogueEntry* entry = find_catalogue_entry(id)) return entry->id;
     return std::nullopt;
+}
+
+std::string sanitize_provider_id(std::string_view brand_id) {
+    static constexpr std::string_view kDefault = "zarvo_ai";
+    static constexpr std::array<std::string_view, 4> kReserved = {"openai", "ollama", "lmstudio", "amazon_bedrock"};
+
+    std::string_view trimmed = trim(brand_id);
+    if (trimmed.empty()) return std::string(kDefault);
+    std::string id;
+    bool after_separator = false;
+    // Every byte of a multi-byte character is a non-alphanumeric byte, and runs collapse,
+    // so walking bytes gives the same result as walking characters.
+    for (char c : trimmed) {
+        bool digit = c >= '0' && c <= '9';
+        bool upper = c >= 'A' && c <= 'Z';
+        bool lower = c >= 'a' && c <= 'z';
+        if (digit || upper || lower) {
+            id += upper ? static_cast<char>(c - 'A' + 'a') : c;
+            after_separator = false;
+        } else if (!after_separator) {
+            id += '_';
+            after_separator = true;
+        }
+    }
+    size_t first = id.find_first_not_of('_');
+    if (first == std::string::npos) return std::string(kDefault);
+    id = id.substr(first, id.find_last_not_of('_') - first + 1);
+    for (auto reserved : kReserved) {
+        if (id == reserved) return "provider_" + id;
+    }
+    return id;
 }
 
 namespace {

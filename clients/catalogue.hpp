@@ -41,6 +41,10 @@ struct DetectedClientInfo {
     bool operator==(const DetectedClientInfo&) const = default;
 };
 
+// Lower-case ASCII letters and digits, every other run of characters one "_", no "_" at
+// either end; "zarvo_ai" when nothing is left; well-known provider ids get "provider_".
+[[nodiscard]] std::string sanitize_provider_id(std::string_view brand_id);
+
 // Keys in record order, null for absent texts.
 void to_json(nlohmann::ordered_json& out, const DetectedClientInfo& info);
 

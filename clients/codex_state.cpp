@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "clients/catalogue.hpp"
 #include "clients/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/json_form.hpp"
-#include "clients/injector_utils.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
@@ -250,7 +250,7 @@ std::expected<CodexRepairOutcome, std::string> repair_codex_session_visibility(
     auto dir = codex_config::ensure_codex_dir();
     if (!dir) return std::unexpected(dir.error());
     snapshots::ChangeScope scope("codex", "repair_codex_session_visibility");
-    return repair_codex_dir(*dir, injector_utils::sanitize_provider_id(brand_id.value_or(std::string(kDefaultBrand))));
+    return repair_codex_dir(*dir, sanitize_provider_id(brand_id.value_or(std::string(kDefaultBrand))));
 }
 
 }  // namespace clients::codex_state

@@ -1,7 +1,6 @@
 // Model-list, provider-id and file-writing rules shared by every injector.
 #include "clients/injector_utils.hpp"
 
-#include <array>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -130,37 +129,6 @@ std::expected<std::vector<InjectedModelItem>, std::string> resolve_text_models(
 }
 
 nlohmann::json parse_jsonc_or_empty(std::string_view text) { return json_form::parse_lenient(text); }
-
-std::string sanitize_provider_id(std::string_view brand_id) {
-    static constexpr std::string_view kDefault = "zarvo_ai";
-    static constexpr std::array<std::string_view, 4> kReserved = {"openai", "ollama", "lmstudio", "amazon_bedrock"};
-
-    std::string_view trimmed = trim(brand_id);
-    if (trimmed.empty()) return std::string(kDefault);
-    std::string id;
-    bool after_separator = false;
-    // Every byte of a multi-byte character is a non-alphanumeric byte, and runs collapse,
-    // so walking bytes gives the same result as walking characters.
-    for (char c : trimmed) {
-        bool digit = c >= '0' && c <= '9';
-        bool upper = c >= 'A' && c <= 'Z';
-        bool lower = c >= 'a' && c <= 'z';
-        if (digit || upper || lower) {
-            id += upper ? static_cast<char>(c - 'A' + 'a') : c;
-            after_separator = false;
-        } else if (!after_separator) {
-            id += '_';
-            after_separator = true;
-        }
-    }
-    size_t first = id.find_first_not_of('_');
-    if (first == std::string::npos) return std::string(kDefault);
-    id = id.substr(first, id.find_last_not_of('_') - first + 1);
-    for (auto reserved : kReserved) {
-        if (id == reserved) return "provider_" + id;
-    }
-    return id;
-}
 
 std::string derive_session_affinity_id(std::string_view prefix, std::string_view api_key) {
     std::string_view key = trim(api_key);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clients/catalogue.hpp"
 #include "clients/io/atomic_file.hpp"
 
 namespace clients {
@@ -69,9 +70,7 @@ void backup_file_if_exists(const std::filesystem::path& path);
 // The lenient reader of every JSON configuration file of the clients.
 [[nodiscard]] nlohmann::json parse_jsonc_or_empty(std::string_view text);
 
-// Lower-case ASCII letters and digits, every other run of characters one "_", no "_" at
-// either end; "zarvo_ai" when nothing is left; well-known provider ids get "provider_".
-[[nodiscard]] std::string sanitize_provider_id(std::string_view brand_id);
+using clients::sanitize_provider_id;
 
 // "{prefix}-sess-{first 16 characters of the key}", after removing the service's key
 // prefix or a "Bearer " in front; "{prefix}-sess-default" for a blank key.
