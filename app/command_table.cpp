@@ -8,13 +8,13 @@
 
 #include "clients/codex_state.hpp"
 #include "clients/commands.hpp"
-#include "clients/detection_helpers.hpp"
-#include "clients/detector.hpp"
+#include "clients/detection/detection_helpers.hpp"
+#include "clients/detection/detector.hpp"
 #include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
 #include "clients/installer_download.hpp"
 #include "clients/process_manager.hpp"
-#include "clients/running_client.hpp"
+#include "clients/detection/running_client.hpp"
 #include "clients/snapshots/config_snapshots.hpp"
 
 namespace app {

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "clients/desktop_entries.hpp"
-#include "clients/detector.hpp"
+#include "clients/detection/desktop_entries.hpp"
+#include "clients/detection/detector.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

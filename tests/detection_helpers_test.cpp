@@ -2,9 +2,9 @@
 // the pgrep probe and the running-bundle probe (with fake tools on PATH).
 #include <gtest/gtest.h>
 
-#include "clients/detection_helpers.hpp"
-#include "clients/detector.hpp"
-#include "clients/running_client.hpp"
+#include "clients/detection/detection_helpers.hpp"
+#include "clients/detection/detector.hpp"
+#include "clients/detection/running_client.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

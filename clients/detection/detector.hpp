@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "clients/catalogue.hpp"
-#include "clients/detection_helpers.hpp"
+#include "clients/detection/detection_helpers.hpp"
 
 namespace clients::detector {
 

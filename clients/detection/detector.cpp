@@ -1,14 +1,14 @@
 // Per-client detectors as one shared route driven by a table per client.
-#include "clients/detector.hpp"
+#include "clients/detection/detector.hpp"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <system_error>
 
-#include "clients/desktop_entries.hpp"
+#include "clients/detection/desktop_entries.hpp"
 #include "clients/io/child_process.hpp"
-#include "clients/detection_helpers.hpp"
+#include "clients/detection/detection_helpers.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/process_table.hpp"
 #include "clients/io/text.hpp"

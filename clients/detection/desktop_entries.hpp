@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clients/detection_helpers.hpp"
+#include "clients/detection/detection_helpers.hpp"
 
 namespace clients::desktop_entries {
 

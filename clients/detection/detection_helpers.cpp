@@ -1,6 +1,6 @@
 // Detection helpers. None of them reports an error: whatever cannot be read or started
 // counts as "not found" or "not running".
-#include "clients/detection_helpers.hpp"
+#include "clients/detection/detection_helpers.hpp"
 
 #include <algorithm>
 #include <array>

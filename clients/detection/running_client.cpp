@@ -1,6 +1,6 @@
 // The running-client capture: the bundle found in `ps` command lines (macOS), then the
 // process table (Linux).
-#include "clients/running_client.hpp"
+#include "clients/detection/running_client.hpp"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "clients/catalogue.hpp"
-#include "clients/detection_helpers.hpp"
-#include "clients/detector.hpp"
+#include "clients/detection/detection_helpers.hpp"
+#include "clients/detection/detector.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/io/path_exists.hpp"
 #include "clients/io/platform.hpp"

@@ -1,7 +1,7 @@
 // Desktop entry listing and reading. Only file names are listed for the whole pass; an
 // entry is parsed only when its name already matches a client, so a desktop with hundreds
 // of launchers costs a few directory listings.
-#include "clients/desktop_entries.hpp"
+#include "clients/detection/desktop_entries.hpp"
 
 #include <glib.h>
 
