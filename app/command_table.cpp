@@ -13,7 +13,7 @@
 #include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
 #include "clients/installer_download.hpp"
-#include "clients/process_manager.hpp"
+#include "clients/processes/process_manager.hpp"
 #include "clients/detection/running_client.hpp"
 #include "clients/snapshots/config_snapshots.hpp"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "clients/process_manager.hpp"
+#include "clients/processes/process_manager.hpp"
 #include "tests/process_test_support.hpp"
 
 namespace {

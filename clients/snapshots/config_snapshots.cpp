@@ -15,7 +15,7 @@
 #include "clients/io/path_exists.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
-#include "clients/process_manager.hpp"
+#include "clients/processes/process_manager.hpp"
 #include "clients/snapshots/change_scope.hpp"
 #include "clients/snapshots/client_files.hpp"
 

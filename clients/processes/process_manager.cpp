@@ -1,5 +1,5 @@
 // Launch and stop of the clients through the platform's opener, launcher and stopper.
-#include "clients/process_manager.hpp"
+#include "clients/processes/process_manager.hpp"
 
 #include <algorithm>
 #include <array>
