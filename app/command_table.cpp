@@ -7,12 +7,12 @@
 #include <type_traits>
 
 #include "clients/codex_state.hpp"
-#include "clients/commands.hpp"
+#include "clients/installers/commands.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
 #include "clients/injector.hpp"
 #include "clients/injector_skills.hpp"
-#include "clients/installer_download.hpp"
+#include "clients/installers/installer_download.hpp"
 #include "clients/processes/process_manager.hpp"
 #include "clients/detection/running_client.hpp"
 #include "clients/snapshots/config_snapshots.hpp"

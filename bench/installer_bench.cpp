@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "clients/commands.hpp"
-#include "clients/installer_signature.hpp"
+#include "clients/installers/commands.hpp"
+#include "clients/installers/installer_signature.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

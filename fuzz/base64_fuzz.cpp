@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "clients/commands.hpp"
+#include "clients/installers/commands.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace {

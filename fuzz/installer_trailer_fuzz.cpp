@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "clients/installer_signature.hpp"
+#include "clients/installers/installer_signature.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 #include <sys/resource.h>
 
-#include "clients/commands.hpp"
+#include "clients/installers/commands.hpp"
 #include "tests/process_test_support.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/command_table.hpp"
 #include "app/task_path.hpp"
-#include "clients/installer_download.hpp"
+#include "clients/installers/installer_download.hpp"
 #include "tests/process_test_support.hpp"
 
 namespace {

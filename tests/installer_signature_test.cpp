@@ -2,7 +2,7 @@
 // with key pairs made here: accepted only when whole, unchanged and signed by the trusted key.
 #include <gtest/gtest.h>
 
-#include "clients/installer_signature.hpp"
+#include "clients/installers/installer_signature.hpp"
 #include "clients/settings.hpp"
 #include "tests/process_test_support.hpp"
 

@@ -13,7 +13,7 @@
 #include "app/shell/glib_handles.hpp"
 #include "app/shell/installer_upload_request.hpp"
 #include "app/shell/page_scheme.hpp"
-#include "clients/installer_download.hpp"
+#include "clients/installers/installer_download.hpp"
 
 namespace shell {
 namespace {

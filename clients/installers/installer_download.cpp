@@ -1,5 +1,5 @@
 // The open downloads of this process, each a temporary file in the Downloads folder.
-#include "clients/installer_download.hpp"
+#include "clients/installers/installer_download.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,8 +11,8 @@
 #include <malloc.h>
 #endif
 
-#include "clients/commands.hpp"
-#include "clients/installer_open.hpp"
+#include "clients/installers/commands.hpp"
+#include "clients/installers/installer_open.hpp"
 #include "clients/io/temporary_file.hpp"
 
 namespace clients::installer_download {

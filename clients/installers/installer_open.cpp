@@ -1,5 +1,5 @@
 // The private folder, the copy made through one descriptor, the check and the opener.
-#include "clients/installer_open.hpp"
+#include "clients/installers/installer_open.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "clients/installer_signature.hpp"
+#include "clients/installers/installer_signature.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/temporary_file.hpp"

@@ -1,11 +1,11 @@
 // Installer images in the Downloads folder and the file picker, through the platform's
 // opener, downloader and picker.
-#include "clients/commands.hpp"
+#include "clients/installers/commands.hpp"
 
 #include <array>
 #include <system_error>
 
-#include "clients/installer_open.hpp"
+#include "clients/installers/installer_open.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/io/home_dir.hpp"

@@ -1,5 +1,5 @@
 // Reading the signature trailer and verifying it with OpenSSL 3 (EVP, Ed25519).
-#include "clients/installer_signature.hpp"
+#include "clients/installers/installer_signature.hpp"
 
 #include <algorithm>
 #include <cerrno>
