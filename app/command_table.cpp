@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "clients/codex_state.hpp"
+#include "clients/codex/codex_state.hpp"
 #include "clients/installers/commands.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"

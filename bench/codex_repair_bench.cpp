@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "clients/codex_state.hpp"
+#include "clients/codex/codex_state.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/snapshots/change_scope.hpp"
 #include "tests/support/test_support.hpp"

@@ -9,7 +9,7 @@
 #include <toml++/toml.h>
 
 #include "clients/catalogue.hpp"
-#include "clients/codex_config.hpp"
+#include "clients/codex/codex_config.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/injector_utils.hpp"

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "clients/codex_state.hpp"
+#include "clients/codex/codex_state.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "tests/support/test_support.hpp"
 

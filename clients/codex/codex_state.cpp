@@ -1,6 +1,6 @@
 // Codex quick settings and session-visibility repair. Both work on files Codex owns, so
 // every rewrite is atomic and a file we cannot understand is left as it is.
-#include "clients/codex_state.hpp"
+#include "clients/codex/codex_state.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clients/catalogue.hpp"
-#include "clients/codex_config.hpp"
+#include "clients/codex/codex_config.hpp"
 #include "clients/io/atomic_batch.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/json_form.hpp"

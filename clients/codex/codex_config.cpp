@@ -1,6 +1,6 @@
 // Codex's folder, the lenient and strict reads of its config.toml, and the image skill's
 // edits of it: the mount record, the chat-model guard and the environment block.
-#include "clients/codex_config.hpp"
+#include "clients/codex/codex_config.hpp"
 
 #include <system_error>
 
