@@ -10,7 +10,7 @@
 #include "clients/installers/commands.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 #include "clients/injector_skills.hpp"
 #include "clients/installers/installer_download.hpp"
 #include "clients/processes/process_manager.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

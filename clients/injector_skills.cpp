@@ -12,7 +12,7 @@
 #include "clients/codex/codex_config.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
-#include "clients/injector_utils.hpp"
+#include "clients/injection/injector_utils.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/skill_package.hpp"
 #include "clients/io/text.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <yaml.h>
 
-#include "clients/injector_agents.hpp"
+#include "clients/injection/injector_agents.hpp"
 #include "clients/io/text.hpp"
 #include "fuzz/fuzz_check.hpp"
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/io/toml_writer.hpp"
 #include "tests/support/forked_child.hpp"

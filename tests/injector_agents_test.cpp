@@ -1,10 +1,10 @@
 // The OpenCode, Hermes and ClawBot / OpenClaw injectors, each in a throw-away home with
 // small fixture files.
-#include "clients/injector_agents.hpp"
+#include "clients/injection/injector_agents.hpp"
 
 #include <gtest/gtest.h>
 
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 #include "clients/io/json_form.hpp"
 #include "tests/support/injection_fixture.hpp"
 

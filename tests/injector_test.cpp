@@ -1,6 +1,6 @@
 // The injection entry and the Codex and Claude Desktop injectors, each in a throw-away
 // home with small fixture files.
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 
 #include <gtest/gtest.h>
 

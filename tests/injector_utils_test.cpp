@@ -1,6 +1,6 @@
 // The shared injection helpers: model rules, provider ids, affinity ids, backup names,
 // the lenient reader, and the write-only-when-changed writer.
-#include "clients/injector_utils.hpp"
+#include "clients/injection/injector_utils.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

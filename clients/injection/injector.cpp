@@ -1,6 +1,6 @@
 // Entry of configuration injection, and the Codex and Claude Desktop injectors. Only the
 // keys we own change; everything else in the clients' files is carried over.
-#include "clients/injector.hpp"
+#include "clients/injection/injector.hpp"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -11,7 +11,7 @@
 #include "clients/codex/codex_config.hpp"
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/home_dir.hpp"
-#include "clients/injector_agents.hpp"
+#include "clients/injection/injector_agents.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/settings.hpp"
 #include "clients/io/text.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clients/injector_utils.hpp"
+#include "clients/injection/injector_utils.hpp"
 
 namespace clients::injector {
 

@@ -1,5 +1,5 @@
 // Model-list, provider-id and file-writing rules shared by every injector.
-#include "clients/injector_utils.hpp"
+#include "clients/injection/injector_utils.hpp"
 
 #include <sys/stat.h>
 #include <system_error>

@@ -1,6 +1,6 @@
 // OpenCode, Hermes and ClawBot injection. Files are read leniently, changed only in the
 // members we own, and written through write_if_changed; every one of them holds the key.
-#include "clients/injector_agents.hpp"
+#include "clients/injection/injector_agents.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
