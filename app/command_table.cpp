@@ -11,7 +11,7 @@
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
 #include "clients/injection/injector.hpp"
-#include "clients/injector_skills.hpp"
+#include "clients/skill/injector_skills.hpp"
 #include "clients/installers/installer_download.hpp"
 #include "clients/processes/process_manager.hpp"
 #include "clients/detection/running_client.hpp"

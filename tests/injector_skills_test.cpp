@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "clients/injector_skills.hpp"
+#include "clients/skill/injector_skills.hpp"
 #include "clients/io/toml_writer.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "clients/skill_package.hpp"
+#include "clients/skill/skill_package.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Filling the skill templates and writing the package. Placeholders are written
 // {{NAME}} in the templates and replaced in one pass, so a value that happens to contain
 // a placeholder is never expanded again.
-#include "clients/skill_package.hpp"
+#include "clients/skill/skill_package.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Installing and removing the image skill per client. The clients differ only in their
 // skills roots and in which configuration file they need touched, so the plain ones share
 // one installer and one remover driven by a small table.
-#include "clients/injector_skills.hpp"
+#include "clients/skill/injector_skills.hpp"
 
 #include <array>
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include "clients/io/home_dir.hpp"
 #include "clients/injection/injector_utils.hpp"
 #include "clients/io/json_form.hpp"
-#include "clients/skill_package.hpp"
+#include "clients/skill/skill_package.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/toml_writer.hpp"
 #include "clients/io/path_exists.hpp"
