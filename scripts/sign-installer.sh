@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Signs an installer image for release: appends the publisher's Ed25519 signature trailer
-# that the program checks before it opens an image (format in clients/installer_signature.hpp).
+# that the program checks before it opens an image (format in clients/installers/installer_signature.hpp).
 # The private key stays with whoever makes the release and is only read from the path given.
 #
 #   scripts/sign-installer.sh PRIVATE_KEY.pem IMAGE
