@@ -8,6 +8,7 @@
 
 #include "clients/codex/codex_state.hpp"
 #include "clients/installers/commands.hpp"
+#include "clients/processes/executable_picker.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
 #include "clients/injection/injector.hpp"
@@ -104,7 +105,7 @@ std::vector<CommandRow> build_table() {
                     {{"clientName", Kind::RequiredText}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::commands::pick_client_executable(args.text("clientName")),
+                        return transform(clients::processes::pick_client_executable(args.text("clientName")),
                                          as_optional_text);
                     }});
     rows.push_back({"launch_client_app",

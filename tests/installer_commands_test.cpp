@@ -10,12 +10,14 @@
 #include <sys/resource.h>
 
 #include "clients/installers/commands.hpp"
+#include "clients/processes/executable_picker.hpp"
 #include "tests/process_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace commands = clients::commands;
+namespace processes = clients::processes;
 using process_tests::Calls;
 using process_tests::calls_after_settling;
 using process_tests::KeyPair;
@@ -471,7 +473,7 @@ TEST(PickClientExecutable, AnswersTheChosenPathOrNull) {
 TEST(PickClientExecutableInProcess, MissingPickerIsAFailure) {
     TempDir empty_path;
     ScopedEnv path("PATH", empty_path.path().string());
-    auto picked = commands::pick_client_executable("Claude");
+    auto picked = processes::pick_client_executable("Claude");
     ASSERT_FALSE(picked);
     EXPECT_EQ(picked.error(), "打开系统文件选择框失败: No such file or directory");
 }

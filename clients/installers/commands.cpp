@@ -1,5 +1,4 @@
-// Installer images in the Downloads folder and the file picker, through the platform's
-// opener, downloader and picker.
+// Installer images in the Downloads folder, through the platform's opener and downloader.
 #include "clients/installers/commands.hpp"
 
 #include <array>
@@ -155,16 +154,6 @@ std::expected<std::string, std::string> open_downloads_folder() {
         return std::unexpected("打开文件夹失败: " + opened.error());
     }
     return "已打开下载目录: " + path_text(downloads);
-}
-
-std::expected<std::optional<std::string>, std::string> pick_client_executable(std::string_view client_name) {
-    // The picker stays open until the user chooses or cancels; its exit status says nothing
-    // more than its output does.
-    auto picked = run_tool(platform::picker_command(client_name));
-    if (!picked) return std::unexpected("打开系统文件选择框失败: " + picked.error());
-    std::string path(trim(utf8_lossy(picked->standard_output)));
-    if (path.empty() || !path_exists(path)) return std::optional<std::string>{};
-    return std::optional<std::string>{std::move(path)};
 }
 
 }  // namespace clients::commands

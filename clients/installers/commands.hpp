@@ -1,6 +1,6 @@
-// The installer commands and the file picker: saving an image the page sends in Base64,
-// finding a finished download, downloading with curl, opening the Downloads folder and
-// picking a client's executable. Images are opened only after the publisher check.
+// The installer commands: saving an image the page sends in Base64, finding a finished
+// download, downloading with curl and opening the Downloads folder. Images are opened only
+// after the publisher check.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +39,5 @@ inline constexpr std::uintmax_t kCompleteImageMinimumSize = 2 * 1024 * 1024;
 [[nodiscard]] std::expected<std::string, std::string> download_and_run_installer(std::string_view download_url,
                                                                                  std::string_view file_name);
 [[nodiscard]] std::expected<std::string, std::string> open_downloads_folder();
-// Null when the user cancelled or the chosen path does not exist.
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> pick_client_executable(
-    std::string_view client_name);
 
 }  // namespace clients::commands
