@@ -13,33 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "clients/snapshots/manifest.hpp"
+
 namespace clients::sqlite {
 class Database;
 }
 
 namespace clients::snapshots {
-
-// A plain file is copied byte for byte; a database through SQLite's online backup, so a
-// copy taken while the client holds it open (with a write-ahead log) is consistent.
-enum class FileKind { Plain, Database };
-
-// One file as it was when the snapshot was taken.
-struct FileRecord {
-    std::filesystem::path path;  // as the operation names it (links are written through)
-    bool existed = false;
-    std::uint64_t size = 0;      // of the stored copy; 0 when the file did not exist
-    std::string sha256;          // of the stored copy; empty when the file did not exist
-    unsigned mode = 0;           // permission bits; 0 when the file did not exist
-    FileKind kind = FileKind::Plain;
-};
-
-struct Manifest {
-    std::string id;
-    std::string client_id;
-    std::string created_at;  // ISO-8601, UTC, milliseconds
-    std::string operation;   // the command that made the change
-    std::vector<FileRecord> files;
-};
 
 // Snapshots kept per client besides its first one.
 inline constexpr std::size_t kNewestKept = 20;
