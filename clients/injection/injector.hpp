@@ -1,6 +1,7 @@
 // Configuration injection: the entry operation that points one client at the gateway,
-// and the Codex and Claude Desktop injectors. Each answers the ordered step lines shown
-// to the user, or one message; the other clients' injectors are in injector_agents.
+// and the Codex and Claude Desktop injectors (one file each). Each answers the ordered
+// step lines shown to the user, or one message; the other clients' injectors are in
+// injector_agents.
 #pragma once
 
 #include <expected>

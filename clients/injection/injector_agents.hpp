@@ -1,6 +1,5 @@
-// Injectors of the agent-style clients: OpenCode (credential files, main and older-style
-// configuration), Hermes (its flat YAML file and existing JSON variants) and ClawBot /
-// OpenClaw (one merged openclaw.json). Each answers its step lines or one message.
+// Injectors of the agent-style clients: OpenCode, Hermes and ClawBot / OpenClaw, one file
+// each. Each answers its step lines or one message.
 #pragma once
 
 #include <expected>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "clients/injection/injector_utils.hpp"
+#include "clients/io/yaml_quote.hpp"
 
 namespace clients::injector_agents {
 
@@ -33,8 +33,6 @@ using StepList = std::vector<std::string>;
                                                                   const std::optional<std::string>& brand_name,
                                                                   const std::vector<InjectedModelItem>& models);
 
-// A YAML double-quoted scalar holding `value`: backslash, quote, control characters and
-// Unicode line breaks escaped, so any text reads back as itself.
-[[nodiscard]] std::string yaml_double_quoted(std::string_view value);
+using yaml_quote::yaml_double_quoted;
 
 }  // namespace clients::injector_agents
