@@ -9,17 +9,17 @@
 #include <unistd.h>
 
 #include "clients/installers/installer_signature.hpp"
+#include "clients/io/errno_text.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/temporary_file.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/unique_fd.hpp"
 #include "clients/settings.hpp"
 
 namespace clients::installer_open {
 namespace fs = std::filesystem;
 namespace {
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 std::expected<fs::path, std::string> cache_folder() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -99,19 +99,14 @@ std::expected<std::string, std::string> open_verified_copy(int source_fd, std::s
 }
 
 std::expected<std::string, std::string> open_verified_copy(const fs::path& image, OpenMessages messages) {
-    int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(not_verified(image, "无法读取文件: " + errno_text(errno)));
+    UniqueFd fd(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(not_verified(image, "无法读取文件: " + errno_text(errno)));
     struct stat info {};
-    std::expected<std::string, std::string> outcome;
-    if (::fstat(fd, &info) != 0) {
-        outcome = std::unexpected(not_verified(image, "无法读取文件: " + errno_text(errno)));
-    } else if (!S_ISREG(info.st_mode)) {
-        outcome = std::unexpected(not_verified(image, "不是普通文件"));
-    } else {
-        outcome = open_verified_copy(fd, image.filename().string(), image, messages);
+    if (::fstat(fd.get(), &info) != 0) {
+        return std::unexpected(not_verified(image, "无法读取文件: " + errno_text(errno)));
     }
-    ::close(fd);
-    return outcome;
+    if (!S_ISREG(info.st_mode)) return std::unexpected(not_verified(image, "不是普通文件"));
+    return open_verified_copy(fd.get(), image.filename().string(), image, messages);
 }
 
 }  // namespace clients::installer_open

@@ -13,24 +13,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "clients/io/errno_text.hpp"
+#include "clients/io/unique_fd.hpp"
 #include "clients/settings.hpp"
 #include "clients/io/text.hpp"
 
 namespace clients::installer_signature {
 namespace {
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 constexpr size_t kLengthSize = 8;
 
-std::string system_error_text() { return std::strerror(errno); }
 
 // Reads exactly size bytes at offset; short files and EINTR are handled here.
 bool read_at(int fd, unsigned char* out, size_t size, off_t offset) {
@@ -75,7 +70,7 @@ std::expected<std::array<unsigned char, 64>, std::string> payload_digest(int fd,
     while (done < payload_size) {
         size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), payload_size - done));
         if (!read_at(fd, buffer.data(), chunk, static_cast<off_t>(done))) {
-            return std::unexpected("无法读取文件: " + system_error_text());
+            return std::unexpected("无法读取文件: " + errno_text(errno));
         }
         EVP_DigestUpdate(context.get(), buffer.data(), chunk);
         done += chunk;
@@ -132,18 +127,18 @@ std::expected<PublicKey, std::string> trusted_publisher_key() {
 }
 
 std::expected<void, std::string> verify_image(const std::filesystem::path& image, const PublicKey& publisher) {
-    FileCloser file{::open(image.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return std::unexpected("无法读取文件: " + system_error_text());
+    UniqueFd file(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::unexpected("无法读取文件: " + errno_text(errno));
     struct stat info{};
-    if (::fstat(file.fd, &info) != 0) return std::unexpected("无法读取文件: " + system_error_text());
+    if (::fstat(file.get(), &info) != 0) return std::unexpected("无法读取文件: " + errno_text(errno));
     if (!S_ISREG(info.st_mode)) return std::unexpected("不是普通文件");
 
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     constexpr std::string_view kUnsigned = "未找到发布者签名（镜像未签名或下载不完整）";
     if (size < kTrailerSize) return std::unexpected(std::string(kUnsigned));
     std::array<unsigned char, kTrailerSize> trailer{};
-    if (!read_at(file.fd, trailer.data(), trailer.size(), static_cast<off_t>(size - kTrailerSize))) {
-        return std::unexpected("无法读取文件: " + system_error_text());
+    if (!read_at(file.get(), trailer.data(), trailer.size(), static_cast<off_t>(size - kTrailerSize))) {
+        return std::unexpected("无法读取文件: " + errno_text(errno));
     }
     const unsigned char* signature = trailer.data();
     const unsigned char* signer = signature + kSignatureSize;
@@ -160,7 +155,7 @@ std::expected<void, std::string> verify_image(const std::filesystem::path& image
         return std::unexpected("签名者不是本程序的发布者");
     }
 
-    auto digest = payload_digest(file.fd, payload_size);
+    auto digest = payload_digest(file.get(), payload_size);
     if (!digest) return std::unexpected(digest.error());
     std::vector<unsigned char> message(kSignedMessagePrefix.begin(), kSignedMessagePrefix.end());
     append_le64(message, payload_size);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/unique_fd.hpp"
 
 namespace clients::atomic_batch {
 namespace {
@@ -34,29 +35,20 @@ fs::path folder_of(const fs::path& path) { return path.parent_path().empty() ? f
 // where no such call exists.
 bool flush_file_system(const fs::path& folder, [[maybe_unused]] const std::vector<fs::path>& files) {
 #ifdef __linux__
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool flushed = ::syncfs(fd) == 0;
-    ::close(fd);
-    return flushed;
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.valid() && ::syncfs(fd.get()) == 0;
 #else
     for (const auto& file : files) {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            if (fd >= 0) ::close(fd);
-            return false;
-        }
-        ::close(fd);
+        UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid() || ::fsync(fd.get()) != 0) return false;
     }
     return true;
 #endif
 }
 
 void flush_folder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) (void)::fsync(fd.get());
 }
 
 }  // namespace
@@ -88,14 +80,13 @@ bool BatchReplace::stage(const fs::path& target, std::string_view content, const
 
     std::string pattern =
         (folder_of(*final_target) / ("." + final_target->filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // created 0600
-    if (fd < 0) return false;
-    bool ok = true;
+    UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));  // created 0600
+    if (!fd.valid()) return false;
     if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-        (void)::fchown(fd, existing.st_uid, existing.st_gid);  // only a privileged process may
+        (void)::fchown(fd.get(), existing.st_uid, existing.st_gid);  // only a privileged process may
     }
-    ok = ::fchmod(fd, existing.st_mode & 07777) == 0 && write_all(fd, content);
-    ok = (::close(fd) == 0) && ok;
+    bool ok = ::fchmod(fd.get(), existing.st_mode & 07777) == 0 && write_all(fd.get(), content);
+    ok = fd.close() == 0 && ok;
     if (!ok) {
         ::unlink(pattern.c_str());
         return false;

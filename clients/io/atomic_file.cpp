@@ -2,7 +2,9 @@
 // renamed, the folder synced), with the replaced file's ownership and bits kept.
 #include "clients/io/atomic_file.hpp"
 
+#include "clients/io/errno_text.hpp"
 #include "clients/io/temporary_file.hpp"
+#include "clients/io/unique_fd.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +27,6 @@ constexpr int kMaxLinkHops = 40;
 // A temporary of ours this old belongs to a run that was killed: no live write takes
 // anywhere near this long between creating its temporary and renaming it.
 constexpr std::chrono::seconds kStaleTemporaryAge{60};
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 // Temporaries of a replaced file are named ".{name}.tmp-XXXXXXXX".
 constexpr std::string_view kTemporaryTag = "tmp";
@@ -146,24 +146,17 @@ std::expected<void, std::string> replace_file_with_mode(const fs::path& target, 
 }
 
 std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_text(errno));
-    auto content = read_descriptor(fd);
-    ::close(fd);
-    return content;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(errno_text(errno));
+    return read_descriptor(fd.get());
 }
 
 std::expected<void, std::string> copy_file(const fs::path& source, const fs::path& destination) {
-    int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_text(errno));
+    UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(errno_text(errno));
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        int error = errno;
-        ::close(fd);
-        return std::unexpected(errno_text(error));
-    }
-    auto content = read_descriptor(fd);
-    ::close(fd);
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_text(errno));
+    auto content = read_descriptor(fd.get());
     if (!content) return std::unexpected(content.error());
     return replace_with(destination, *content, ModeRule{NewFileAccess::OwnerOnly, info.st_mode & 07777});
 }

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "clients/io/errno_text.hpp"
+#include "clients/io/unique_fd.hpp"
+
 namespace clients {
 namespace {
 
@@ -66,7 +69,7 @@ int read_exec_error(int error_fd) {
 
 // Callers wrap this as "<their message>: <system description>", so it is the system's
 // description alone.
-std::string describe(const std::string& /*tool*/, int err) { return std::strerror(err); }
+std::string describe(const std::string& /*tool*/, int err) { return errno_text(err); }
 
 }  // namespace
 
@@ -78,35 +81,31 @@ std::expected<ChildOutcome, std::string> run_tool(const std::vector<std::string>
 
     int error_pipe[2];
     if (::pipe2(error_pipe, O_CLOEXEC) != 0) return std::unexpected(describe(argv[0], errno));
+    UniqueFd error_read(error_pipe[0]);
+    UniqueFd error_write(error_pipe[1]);
     int out_pipe[2] = {-1, -1};
-    if (options.capture_output && ::pipe2(out_pipe, O_CLOEXEC) != 0) {
-        int err = errno;
-        ::close(error_pipe[0]);
-        ::close(error_pipe[1]);
-        return std::unexpected(describe(argv[0], err));
-    }
+    if (options.capture_output && ::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(describe(argv[0], errno));
+    UniqueFd out_read(out_pipe[0]);
+    UniqueFd out_write(out_pipe[1]);
 
     pid_t pid = ::fork();
     if (pid == 0) {
-        exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), out_pipe[1], error_pipe[1]);
+        exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), out_write.get(), error_write.get());
     }
     int fork_errno = errno;
-    ::close(error_pipe[1]);
-    if (out_pipe[1] >= 0) ::close(out_pipe[1]);
-    if (pid < 0) {
-        ::close(error_pipe[0]);
-        if (out_pipe[0] >= 0) ::close(out_pipe[0]);
-        return std::unexpected(describe(argv[0], fork_errno));
-    }
+    // Our copies of the write ends go, so the reads below see end-of-file when the child does.
+    error_write.reset();
+    out_write.reset();
+    if (pid < 0) return std::unexpected(describe(argv[0], fork_errno));
 
     ChildOutcome outcome;
     // Drain the output before reading the exec report: a chatty child would otherwise block.
-    if (out_pipe[0] >= 0) {
-        outcome.standard_output = read_all(out_pipe[0]);
-        ::close(out_pipe[0]);
+    if (out_read.valid()) {
+        outcome.standard_output = read_all(out_read.get());
+        out_read.reset();
     }
-    int exec_error = read_exec_error(error_pipe[0]);
-    ::close(error_pipe[0]);
+    int exec_error = read_exec_error(error_read.get());
+    error_read.reset();
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -125,32 +124,31 @@ std::expected<void, std::string> start_detached(const std::vector<std::string>& 
 
     int error_pipe[2];
     if (::pipe2(error_pipe, O_CLOEXEC) != 0) return std::unexpected(describe(argv[0], errno));
+    UniqueFd error_read(error_pipe[0]);
+    UniqueFd error_write(error_pipe[1]);
 
     pid_t middle = ::fork();
     if (middle == 0) {
         ::setsid();
         pid_t grandchild = ::fork();
         if (grandchild == 0) {
-            exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), -1, error_pipe[1]);
+            exec_in_child(raw.data(), cwd.empty() ? nullptr : cwd.c_str(), -1, error_write.get());
         }
         if (grandchild < 0) {
             int err = errno;
-            (void)!::write(error_pipe[1], &err, sizeof err);
+            (void)!::write(error_write.get(), &err, sizeof err);
         }
         ::_exit(0);
     }
     int fork_errno = errno;
-    ::close(error_pipe[1]);
-    if (middle < 0) {
-        ::close(error_pipe[0]);
-        return std::unexpected(describe(argv[0], fork_errno));
-    }
+    error_write.reset();
+    if (middle < 0) return std::unexpected(describe(argv[0], fork_errno));
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
     // EOF arrives once the grandchild has exec'd (close-on-exec) or exited after a failure.
-    int exec_error = read_exec_error(error_pipe[0]);
-    ::close(error_pipe[0]);
+    int exec_error = read_exec_error(error_read.get());
+    error_read.reset();
     if (exec_error != 0) return std::unexpected(describe(argv[0], exec_error));
     return {};
 }

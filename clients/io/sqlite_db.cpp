@@ -9,6 +9,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "clients/io/errno_text.hpp"
+
 namespace clients::sqlite {
 namespace {
 
@@ -117,7 +119,7 @@ std::expected<void, std::string> Database::backup_to(const std::filesystem::path
     // so an earlier backup is never left half overwritten.
     std::string pattern = destination.string() + ".tmp-XXXXXX";
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (fd < 0) return std::unexpected(errno_text(errno));
     ::close(fd);
     const std::filesystem::path temporary_path = pattern;
     TemporaryFile cleanup(temporary_path);

@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "clients/io/errno_text.hpp"
+#include "clients/io/unique_fd.hpp"
+
 namespace clients {
 namespace fs = std::filesystem;
 namespace {
 
 // Keeps the temporary's name within the 255-byte limit of a file name.
 constexpr size_t kMaxNameBytes = 200;
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 std::string random_suffix() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -29,10 +30,8 @@ std::string random_suffix() {
 }
 
 void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) (void)::fsync(fd.get());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "clients/catalogue.hpp"
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/errno_text.hpp"
 #include "clients/io/text.hpp"
 
 namespace clients::snapshots {
@@ -27,9 +28,9 @@ std::expected<Current, std::string> read_current(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Current{};
-        return std::unexpected(path_text(path) + ": " + std::system_category().message(errno));
+        return std::unexpected(path_text(path) + ": " + errno_text(errno));
     }
-    if (!S_ISREG(info.st_mode)) return std::unexpected(path_text(path) + ": " + std::system_category().message(EISDIR));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(path_text(path) + ": " + errno_text(EISDIR));
     auto content = atomic_file::read_whole_file(path);
     if (!content) return std::unexpected(path_text(path) + ": " + content.error());
     return Current{std::move(*content), static_cast<unsigned>(info.st_mode & 07777)};

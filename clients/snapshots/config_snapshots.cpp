@@ -12,6 +12,7 @@
 
 #include "clients/catalogue.hpp"
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/errno_text.hpp"
 #include "clients/io/path_exists.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
@@ -95,7 +96,7 @@ std::expected<std::string, std::string> apply(std::string_view client_id, const 
             auto target = atomic_file::resolve_final_target(file.path);
             if (!target) return std::unexpected(target.error());
             if (::unlink(target->c_str()) != 0 && errno != ENOENT) {
-                return std::unexpected(std::system_category().message(errno));
+                return std::unexpected(errno_text(errno));
             }
             remove_empty_owned_folders(client_id, file.path);
             return "已移除快照之后新增的文件: " + shown;

@@ -12,8 +12,10 @@
 
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/environment.hpp"
+#include "clients/io/errno_text.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/sha256.hpp"
+#include "clients/io/unique_fd.hpp"
 #include "clients/snapshots/manifest.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "clients/io/text.hpp"
@@ -28,8 +30,6 @@ constexpr std::string_view kManifestName = "manifest.json";
 constexpr std::string_view kCopiesFolder = "files";
 // A snapshot folder without a manifest this old belongs to a run that was killed.
 constexpr auto kAbandonedAge = std::chrono::seconds(60);
-
-std::string errno_text(int error) { return std::system_category().message(error); }
 
 // $XDG_DATA_HOME when it names an absolute folder (the XDG rule), else ~/.local/share.
 std::expected<fs::path, std::string> data_home() {
@@ -78,22 +78,19 @@ Stamp stamp_now() {
 }
 
 std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, unsigned mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(errno_text(errno));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.valid()) return std::unexpected(errno_text(errno));
     while (!content.empty()) {
-        ssize_t written = ::write(fd, content.data(), content.size());
+        ssize_t written = ::write(fd.get(), content.data(), content.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return std::unexpected(errno_text(error));
+            return std::unexpected(errno_text(errno));
         }
         content.remove_prefix(static_cast<size_t>(written));
     }
     // The copy keeps the file's mode; it stays readable by us so it can be checked and put back.
-    if (::fchmod(fd, static_cast<mode_t>((mode & 0777) | S_IRUSR)) != 0 || ::close(fd) != 0) {
-        return std::unexpected(errno_text(errno));
-    }
+    if (::fchmod(fd.get(), static_cast<mode_t>((mode & 0777) | S_IRUSR)) != 0) return std::unexpected(errno_text(errno));
+    if (int error = fd.close(); error != 0) return std::unexpected(errno_text(error));
     return {};
 }
 
@@ -209,15 +206,11 @@ namespace {
 void flush_copies(const fs::path& folder, std::size_t from, std::size_t to) {
     constexpr std::size_t kFlushOneByOneUpTo = 32;
     auto flush = [](const fs::path& path, int flags) {
-        if (int fd = ::open(path.c_str(), flags | O_CLOEXEC); fd >= 0) {
-            (void)::fsync(fd);
-            ::close(fd);
-        }
+        if (UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC)); fd.valid()) (void)::fsync(fd.get());
     };
     if (to - from > kFlushOneByOneUpTo) {
-        if (int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-            (void)::syncfs(fd);
-            ::close(fd);
+        if (UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd.valid()) {
+            (void)::syncfs(fd.get());
         }
         return;
     }
