@@ -134,14 +134,12 @@ std::vector<std::string> filter_client_process_names(std::string_view listing) {
 }
 
 std::vector<std::string> list_client_process_names() {
-    if (platform::kHost == platform::Platform::MacOS) {
-        // There `ps -eo comm` prints each process's full executable path.
+    if (platform::detection_traits().ps_lists_executable_paths) {
         auto listing = run_tool({"ps", "-eo", "comm"});
         if (!listing) return {};
         return filter_client_process_names(listing->standard_output);
     }
-    // Linux's `ps -eo comm` prints bare names cut to 15 characters, in which a command-line
-    // tool's "/bin/" can never show; the executable paths come from /proc instead.
+    // In bare names a command-line tool's "/bin/" could never show.
     std::vector<std::string> executables;
     for (auto& process : list_processes()) executables.push_back(utf8_lossy(process.executable));
     return filter_client_process_names(std::move(executables));
@@ -156,9 +154,7 @@ std::vector<std::string_view> process_keywords(std::string_view client_id) {
 }
 
 std::vector<AppBundleEntry> list_client_launchers() {
-    // On macOS the shortcut step stays inert: bundles in /Applications are reported
-    // through their standard candidates rather than relabelled as shortcuts.
-    if (platform::kHost == platform::Platform::MacOS) return {};
+    if (!platform::detection_traits().launchers_are_shortcuts) return {};
     return desktop_entries::list_launchers();
 }
 

@@ -97,7 +97,7 @@ std::optional<std::string> detect_running_client_process(std::string_view client
     auto bundle = bundle_base_name(client_id);
     if (!bundle) return std::nullopt;
     if (auto found = running_bundle(*bundle)) return found;
-    if (platform::kHost == platform::Platform::MacOS) return std::nullopt;
+    if (!platform::detection_traits().traces_running_applications) return std::nullopt;
     return find_running_application(*bundle, detector::process_keywords(*canonical_client_id(client_id)),
                                     process_and_ancestors(static_cast<int>(::getpid())));
 }

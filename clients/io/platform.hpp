@@ -36,6 +36,27 @@ inline constexpr ToolNames kMacOsTools{"open", "open", "pkill", "pgrep", "curl",
     return platform == Platform::MacOS ? kMacOsTools : kLinuxTools;
 }
 
+// What detection can learn from the host: where running programs' paths come from, what
+// counts as a client's shortcut, and whether a running client's application can be traced.
+struct DetectionTraits {
+    // `ps -eo comm` prints each process's full executable path (macOS). Elsewhere it prints
+    // bare names cut to 15 characters, and the paths come from the process table instead.
+    bool ps_lists_executable_paths;
+    // Desktop launchers count as a client's shortcut (XDG entries). On macOS the bundles in
+    // /Applications are reported through their standard places instead.
+    bool launchers_are_shortcuts;
+    // A running client's application can be traced from its process's ancestors and
+    // executable (the process table); without it only the running bundle is looked for.
+    bool traces_running_applications;
+};
+
+inline constexpr DetectionTraits kLinuxDetection{false, true, true};
+inline constexpr DetectionTraits kMacOsDetection{true, false, false};
+
+[[nodiscard]] constexpr const DetectionTraits& detection_traits(Platform platform = kHost) {
+    return platform == Platform::MacOS ? kMacOsDetection : kLinuxDetection;
+}
+
 // Argument vectors. Every item reaches the tool as one argument; nothing goes through a shell.
 [[nodiscard]] std::vector<std::string> opener_command(std::string_view target, Platform platform = kHost);
 [[nodiscard]] std::vector<std::string> application_command(std::string_view target, Platform platform = kHost);
