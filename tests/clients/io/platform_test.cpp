@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "clients/io/platform.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "clients/installers/installer_signature.hpp"
 #include "clients/settings.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "clients/io/sqlite_db.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 

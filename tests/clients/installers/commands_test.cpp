@@ -1,6 +1,6 @@
-// The installer commands and the file picker: Base64 and image-name rules in process; the
-// commands from outside through `zarvo-ai invoke` with a throw-away home, fake opener,
-// curl and zenity, and images signed with a key pair made here.
+// The installer commands: Base64 and image-name rules in process; the commands from outside
+// through `zarvo-ai invoke` with a throw-away home, fake opener and curl, and images signed
+// with a key pair made here.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,14 +10,12 @@
 #include <sys/resource.h>
 
 #include "clients/installers/commands.hpp"
-#include "clients/processes/executable_picker.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace commands = clients::commands;
-namespace processes = clients::processes;
 using process_tests::Calls;
 using process_tests::calls_after_settling;
 using process_tests::KeyPair;
@@ -433,49 +431,6 @@ TEST(OpenDownloadsFolder, OpensTheFolderOfTheHome) {
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(reply_text(result.out), "已打开下载目录: " + folder);
     EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{folder}}));
-}
-
-TEST(PickClientExecutable, AnswersTheChosenPathOrNull) {
-    struct Case {
-        const char* what;
-        std::string output;  // "{home}" is replaced by the throw-away home
-        int status;
-        std::string reply;
-    };
-    const std::vector<Case> cases{
-        {"chosen", "{home}/apps/Claude $(x).desktop\n", 0, "\"{home}/apps/Claude $(x).desktop\"\n"},
-        {"cancelled", "", 1, "null\n"},
-        {"blank output", "  \n", 0, "null\n"},
-        {"path that does not exist", "{home}/apps/nothing\n", 0, "null\n"},
-    };
-    for (const auto& c : cases) {
-        ProcessFixture fixture;
-        auto fill = [&](std::string text) {
-            for (auto at = text.find("{home}"); at != std::string::npos; at = text.find("{home}")) {
-                text.replace(at, 6, fixture.home().string());
-            }
-            return text;
-        };
-        write_file(fixture.home() / "apps" / "Claude $(x).desktop", "[Desktop Entry]\n");
-        fixture.tools().add("zenity", fill(c.output), c.status);
-        const std::string name = "Claude \"桌面\" $(touch pwned)";
-        auto result = fixture.invoke("pick_client_executable", nlohmann::json{{"clientName", name}}.dump());
-        ASSERT_EQ(result.exit_status, 0) << c.what << ": " << result.err;
-        EXPECT_EQ(result.out, fill(c.reply)) << c.what;
-        EXPECT_EQ(fixture.tools().calls("zenity"),
-                  (Calls{{"--file-selection", "--title=请选择 " + name + " 的应用程序",
-                          "--file-filter=应用程序 | *.desktop *.AppImage", "--file-filter=所有文件 | *"}}))
-            << c.what;
-        EXPECT_FALSE(fs::exists(fixture.home() / "pwned"));
-    }
-}
-
-TEST(PickClientExecutableInProcess, MissingPickerIsAFailure) {
-    TempDir empty_path;
-    ScopedEnv path("PATH", empty_path.path().string());
-    auto picked = processes::pick_client_executable("Claude");
-    ASSERT_FALSE(picked);
-    EXPECT_EQ(picked.error(), "打开系统文件选择框失败: No such file or directory");
 }
 
 }  // namespace

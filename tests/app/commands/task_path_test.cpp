@@ -6,7 +6,7 @@
 
 #include "app/command_table.hpp"
 #include "app/task_path.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clients/processes/process_manager.hpp"
-#include "tests/process_test_support.hpp"
+#include "tests/support/process_test_support.hpp"
 
 namespace {
 
