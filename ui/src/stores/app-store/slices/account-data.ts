@@ -8,8 +8,9 @@ import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
-import type { PlanRecord, TransactionRow } from '@/types/account';
+import type { PlanRecord, TransactionRow, UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
+import type { SyncInput } from './client-centre/background-sync';
 import { toBalance } from './session';
 import { builtInStorePlans, mapStorePlan, type StorePlan } from './store-plan-catalogue';
 
@@ -25,7 +26,14 @@ export interface AccountDataSlice {
   loadPublicPlans: () => Promise<void>;
 }
 
-export const createAccountDataSlice: SliceCreator<AccountDataSlice> = (set, get) => ({
+/** The user record the loads refresh, the clients' background sync and the gateway's key. */
+type AccountDataReads = {
+  user: UserProfile;
+  syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
+  setGatewayKey: (key: string) => void;
+};
+
+export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataReads> = (set, get) => ({
   plans: [],
   isLoadingPlans: false,
   defaultPlanId: readText(StorageKeys.defaultPlanId),

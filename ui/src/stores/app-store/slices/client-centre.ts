@@ -5,11 +5,14 @@ import { settings } from '@/config/settings';
 import { tNow } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
 import { createBackgroundSync, type SyncInput } from './client-centre/background-sync';
 import { builtInClients, mergeDetection, type ClientEntry } from './client-centre/catalogue';
 import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
 import { chooseLaunchPlan, firstTextPlan, isImagePlan } from './client-centre/plan-choice';
+import type { ToastType } from './frame';
+import type { GatewayState } from './gateway';
 
 export const DOWNLOAD_TEXTS = {
   title: '正在打开官方下载页面',
@@ -35,7 +38,19 @@ export interface ClientCentreSlice {
   syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
 }
 
-export const createClientCentreSlice: SliceCreator<ClientCentreSlice> = (set, get) => {
+/** The plans and gateway a launch configures a client with, the launch dialog it closes and
+ *  the toasts that report it. */
+type ClientCentreReads = {
+  plans: PlanRecord[];
+  defaultPlanId: string | null;
+  selectedPlanForLaunch: string | null;
+  serverGatewayUrl: string;
+  gateway: GatewayState;
+  closeLaunchModal: () => void;
+  showToast: (title: string, message?: string, type?: ToastType, clientId?: string) => void;
+};
+
+export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCentreReads> = (set, get) => {
   let detection: Promise<void> | null = null;
   const backgroundSync = createBackgroundSync();
 
