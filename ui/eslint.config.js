@@ -1,6 +1,7 @@
 // Lint of the page: the recommended JavaScript and TypeScript rules, the rules of hooks for
-// the page's own code, and no import cycles (the "@/" alias resolved through the TypeScript
-// configuration). Scripts and the browser flows run under Node and Playwright, not React.
+// the page's own code, and no import cycles, through type-only imports too (the "@/" alias
+// resolved through the TypeScript configuration). Scripts and the browser flows run under
+// Node and Playwright, not React.
 import js from '@eslint/js';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -23,7 +24,8 @@ export default tseslint.config(
       'import-x/resolver-next': [createTypeScriptImportResolver({ project: './tsconfig.test.json' })],
     },
     rules: {
-      'import-x/no-cycle': 'error',
+      // A cycle of type imports still ties its modules together: none may be written.
+      'import-x/no-cycle': ['error', { includeTypes: true }],
       // A parameter or binding named with a leading "_" is unused on purpose.
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
