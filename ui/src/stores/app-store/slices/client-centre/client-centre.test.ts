@@ -2,6 +2,7 @@
 // plan choice, the launch flow's steps and toasts, the per-client lock, and the background
 // sync with its fingerprints.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys } from '@/lib/storage';
 import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
 import type { ModelEntry, PlanRecord } from '@/types/account';
@@ -9,7 +10,6 @@ import type { DetectedClientInfo } from '@/types/native';
 import { createAppStore } from '../../app-store';
 import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
 import { builtInClients, mergeDetection } from './catalogue';
-import { fnv1aHex } from './fnv1a';
 import { chooseLaunchPlan, launchDialogPlan, pickSyncPlan } from './plan-choice';
 
 const model = (id: string): ModelEntry => ({ id, name: id.toUpperCase(), provider: 'x', contextWindow: '128k', status: 'idle' });
@@ -51,27 +51,6 @@ beforeEach(() => {
 });
 
 afterEach(() => vi.restoreAllMocks());
-
-describe('fnv1aHex', () => {
-  it.each([
-    ['', '811c9dc5'],
-    ['a', 'e40c292c'],
-    ['foobar', 'bf9cf968'],
-  ])('hashes %j to the published FNV-1a value', (text, hash) => {
-    expect(fnv1aHex(text)).toBe(hash);
-  });
-
-  it('hashes UTF-16 code units, a surrogate pair as two', () => {
-    // Reference values computed over the UTF-16LE units of each text.
-    expect(fnv1aHex('配置')).toBe('f99bd8c2');
-    expect(fnv1aHex('😀')).toBe('cb31c4b8');
-  });
-
-  it('gives the three synced clients different fingerprints of one payload', () => {
-    const hashes = new Set(['codex', 'opencode', 'clawbot'].map((id) => fnv1aHex(`${id}|{}`)));
-    expect(hashes.size).toBe(3);
-  });
-});
 
 describe('detection merge', () => {
   it('replaces status fields, keeps name and bound plan, ignores unknown ids', () => {
