@@ -4,13 +4,13 @@
 import { settings } from '@/config/settings';
 import { tNow } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
+import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
 import { createBackgroundSync, type SyncInput } from './client-centre/background-sync';
 import { builtInClients, mergeDetection, type ClientEntry } from './client-centre/catalogue';
 import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
-import { chooseLaunchPlan, firstTextPlan, isImagePlan } from './client-centre/plan-choice';
 import type { ToastType } from './frame';
 import type { GatewayState } from './gateway';
 
