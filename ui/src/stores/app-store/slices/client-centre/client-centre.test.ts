@@ -4,28 +4,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys } from '@/lib/storage';
-import { model, plan } from '@/test/client-fixtures';
+import { detected, model, plan } from '@/test/client-fixtures';
 import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
 import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
 import { createAppStore } from '../../app-store';
 import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
-import { builtInClients, mergeDetection } from './catalogue';
-
-function detected(id: string, extra: Partial<DetectedClientInfo> = {}): DetectedClientInfo {
-  return {
-    id,
-    name: id,
-    installed: true,
-    install_path: `/opt/${id}/${id}`,
-    version: '1.0',
-    is_running: false,
-    config_path: null,
-    download_url: '',
-    source: 'standard_path',
-    ...extra,
-  };
-}
 
 const allDetected = (overrides: Record<string, Partial<DetectedClientInfo>> = {}) =>
   ['codex', 'claude', 'opencode', 'hermes', 'clawbot'].map((id) => detected(id, overrides[id]));
@@ -35,37 +19,6 @@ beforeEach(() => {
 });
 
 afterEach(() => vi.restoreAllMocks());
-
-describe('detection merge', () => {
-  it('replaces status fields, keeps name and bound plan, ignores unknown ids', () => {
-    const merged = mergeDetection(
-      builtInClients(),
-      [detected('codex', { is_running: true, source: 'running_process' }), detected('cursor')],
-      false,
-    )!;
-    expect(merged.map((c) => c.id)).toEqual(['codex', 'claude', 'opencode', 'hermes', 'clawbot']);
-    expect(merged[0]).toMatchObject({
-      name: 'Codex Desktop',
-      boundPlanId: 'plan_4h_pro',
-      installPath: '/opt/codex/codex',
-      isRunning: true,
-      source: 'running_process',
-    });
-    expect(merged[1]).toEqual(builtInClients()[1]);
-  });
-
-  it('drops placeholder paths on the first answer and keeps known ones later', () => {
-    const missing = detected('codex', { installed: false, install_path: null, version: null, source: null });
-    expect(mergeDetection(builtInClients(), [missing], true)![0]).toMatchObject({ installed: false, installPath: undefined, version: undefined });
-    const known = mergeDetection(builtInClients(), [detected('codex')], true)!;
-    expect(mergeDetection(known, [{ ...missing, installed: true }], false)![0]!.installPath).toBe('/opt/codex/codex');
-  });
-
-  it('changes nothing for an empty or absent answer', () => {
-    expect(mergeDetection(builtInClients(), [], true)).toBeNull();
-    expect(mergeDetection(builtInClients(), null, true)).toBeNull();
-  });
-});
 
 function storeWith(plans: PlanRecord[]) {
   const store = createAppStore();

@@ -2,12 +2,12 @@
 // session index, start it, and tell the user at each outcome. Every toast carries the client
 // id so that it shows the client's icon. The texts are the product's fixed Chinese messages.
 import { settings } from '@/config/settings';
+import type { ClientEntry } from '@/features/clients/utils/catalogue';
 import { chooseLaunchPlan, toModelItems } from '@/features/clients/utils/plan-choice';
 import { getBrandName } from '@/i18n/locale-state';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import type { PlanRecord } from '@/types/account';
 import type { ToastType } from '../frame';
-import type { ClientEntry } from './catalogue';
 
 export interface LaunchOutcome {
   success: boolean;
