@@ -4,13 +4,13 @@
 // wallet's own modules.
 import { AuthService } from '@/api/auth-service';
 import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
+import type { SyncInput } from '@/features/clients/api/background-sync';
 import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
 import type { PlanRecord, TransactionRow, UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
-import type { SyncInput } from './client-centre/background-sync';
 import { toBalance } from './session';
 import { builtInStorePlans, mapStorePlan, type StorePlan } from './store-plan-catalogue';
 

@@ -4,12 +4,12 @@
 import { settings } from '@/config/settings';
 import { tNow } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
+import { createBackgroundSync, type SyncInput } from '@/features/clients/api/background-sync';
 import { builtInClients, mergeDetection, type ClientEntry } from '@/features/clients/utils/catalogue';
 import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
-import { createBackgroundSync, type SyncInput } from './client-centre/background-sync';
 import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
 import type { ToastType } from './frame';
 import type { GatewayState } from './gateway';

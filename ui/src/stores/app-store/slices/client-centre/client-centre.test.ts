@@ -2,14 +2,12 @@
 // plan choice, the launch flow's steps and toasts, the per-client lock, and the background
 // sync with its fingerprints.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys } from '@/lib/storage';
 import { detected, model, plan } from '@/test/client-fixtures';
-import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
+import { fakeShell } from '@/test/fake-shell';
 import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
 import { createAppStore } from '../../app-store';
-import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
 
 const allDetected = (overrides: Record<string, Partial<DetectedClientInfo>> = {}) =>
   ['codex', 'claude', 'opencode', 'hermes', 'clawbot'].map((id) => detected(id, overrides[id]));
@@ -185,64 +183,5 @@ describe('custom paths', () => {
     running = '/usr/bin/hermes';
     expect(await store.getState().scanAndAttachRunningClient('hermes')).toBe(true);
     expect(store.getState().toast).toMatchObject({ title: '🎯', message: '已成功捕获正在运行的【Hermes Desktop】进程路径并自动绑定！' });
-  });
-});
-
-describe('background sync', () => {
-  const input = (plans: PlanRecord[]) => ({ plans, defaultPlanId: null, gatewayUrl: 'https://gw/v1', brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
-  const injected = (calls: Call[]) => calls.filter((c) => c.command === 'inject_client_configuration').map((c) => c.args.clientId);
-
-  it('writes the three clients once, skips within six hours, and rewrites after a key change or the age limit', async () => {
-    const calls = fakeShell({ inject_client_configuration: () => [] });
-    let now = 1_000_000;
-    const sync = createBackgroundSync(() => now);
-    const plans = [plan('month_pro', { supportedModels: [model('gpt-6-sol'), model('gpt-image-2.5')] })];
-
-    await sync(input(plans));
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
-    expect(calls[0]!.args.models).toEqual([{ id: 'gpt-6-sol', name: 'GPT-6-SOL' }]);
-    const stored = JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!);
-    const payload = JSON.stringify({ gateway: 'https://gw/v1', key: 'sk-month_pro', models: ['gpt-6-sol'], brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
-    expect(stored.codex).toEqual({ hash: fnv1aHex(`codex|${payload}`), syncedAt: 1_000_000 });
-
-    now += SYNC_MAX_AGE_MS - 1;
-    await sync(input(plans));
-    expect(injected(calls)).toHaveLength(3);
-
-    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
-    expect(injected(calls)).toHaveLength(6);
-
-    now += SYNC_MAX_AGE_MS;
-    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
-    expect(injected(calls)).toHaveLength(9);
-  });
-
-  it('a failed client keeps its old record and is retried next time', async () => {
-    let fail = true;
-    const calls = fakeShell({
-      inject_client_configuration: (args) => {
-        if (args.clientId === 'opencode' && fail) throw new Error('disk full');
-        return [];
-      },
-    });
-    const sync = createBackgroundSync(() => 5);
-    await sync(input([plan('p')]));
-    expect(Object.keys(JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!))).toEqual(['codex', 'clawbot']);
-    fail = false;
-    await sync(input([plan('p')]));
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot', 'opencode']);
-  });
-
-  it('does nothing without an eligible plan, and a second run during the first returns at once', async () => {
-    const calls = fakeShell({ inject_client_configuration: () => [] });
-    const sync = createBackgroundSync();
-    await sync(input([plan('img', { modality: 'image' }), plan('nokey', { apiKey: undefined })]));
-    expect(calls).toEqual([]);
-    expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).toBeNull();
-
-    const first = sync(input([plan('p')]));
-    await sync(input([plan('p')]));
-    await first;
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
   });
 });
