@@ -1,12 +1,12 @@
 // The silent re-configuration after a subscription load: Codex, OpenCode and OpenClaw get the
 // sync plan's gateway, key and models again when that payload changed or its last write is
 // six hours old. Fingerprints of what was written persist in local storage.
-import { pickSyncPlan, textModelItems } from '@/features/clients/utils/plan-choice';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
 import type { PlanRecord } from '@/types/account';
 import type { ClientId } from '@/types/native';
+import { pickSyncPlan, textModelItems } from '../utils/plan-choice';
 
 export const SYNC_CLIENT_IDS: readonly ClientId[] = ['codex', 'opencode', 'clawbot'];
 export const SYNC_MAX_AGE_MS = 6 * 60 * 60 * 1000;

@@ -1,16 +1,17 @@
 // The client centre's state: the supported clients merged with detection, custom executable
 // paths, the launch actions with their per-client busy marks, the download pages and the
-// background sync. The dialogs that use it live in features/clients.
+// background sync. The catalogue, plan choice, launch flow and sync themselves live in
+// features/clients, beside the dialogs that use this state.
 import { settings } from '@/config/settings';
-import { tNow } from '@/i18n/use-i18n';
-import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { createBackgroundSync, type SyncInput } from '@/features/clients/api/background-sync';
+import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from '@/features/clients/api/launch-flow';
 import { builtInClients, mergeDetection, type ClientEntry } from '@/features/clients/utils/catalogue';
 import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
+import { tNow } from '@/i18n/use-i18n';
+import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
-import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
 import type { ToastType } from './frame';
 import type { GatewayState } from './gateway';
 

@@ -1,13 +1,12 @@
-// The client centre's logic against a recording fake of the shell's bridge: detection merge,
-// plan choice, the launch flow's steps and toasts, the per-client lock, and the background
-// sync with its fingerprints.
+// The client centre's slice against a recording fake of the shell's bridge: the launch flow's
+// steps and toasts, the key fall-backs, the per-client lock, and custom executable paths.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
 import { detected, model, plan } from '@/test/client-fixtures';
 import { fakeShell } from '@/test/fake-shell';
 import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
-import { createAppStore } from '../../app-store';
+import { createAppStore } from '../app-store';
 
 const allDetected = (overrides: Record<string, Partial<DetectedClientInfo>> = {}) =>
   ['codex', 'claude', 'opencode', 'hermes', 'clawbot'].map((id) => detected(id, overrides[id]));
