@@ -5,6 +5,5 @@ export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
 export { selectDefaultPlan } from './slices/cockpit';
 export type { WalletDialog, ActionResult } from './slices/wallet';
-export { builtInStorePlans, type StorePlan } from './slices/store-plan-catalogue';
 export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';
 export { activePopupItem } from './slices/notifications';

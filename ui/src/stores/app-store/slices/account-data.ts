@@ -6,13 +6,13 @@ import { AuthService } from '@/api/auth-service';
 import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
 import type { SyncInput } from '@/features/clients/api/background-sync';
 import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
+import { builtInStorePlans, mapStorePlan, type StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
 import type { PlanRecord, TransactionRow, UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
 import { toBalance } from './session';
-import { builtInStorePlans, mapStorePlan, type StorePlan } from './store-plan-catalogue';
 
 export interface AccountDataSlice {
   plans: PlanRecord[];

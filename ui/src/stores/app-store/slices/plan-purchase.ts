@@ -1,12 +1,12 @@
 // Buying a store plan: the price and balance pre-check, paying with the wallet balance (a
 // subscription grant) or with a prepaid code, and the balance shown afterwards.
 import { SubscriptionService } from '@/api/subscription-service';
+import type { StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { formatUsd, roundTo } from '@/lib/money';
 import type { UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
-import type { StorePlan } from './store-plan-catalogue';
 
 export type PurchaseMethod = 'balance' | 'redeem';
 
