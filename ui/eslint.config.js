@@ -1,6 +1,7 @@
 // Lint of the page: the recommended JavaScript and TypeScript rules, the rules of hooks for
-// the page's own code, and no import cycles (the "@/" alias resolved through the TypeScript
-// configuration). Scripts and the browser flows run under Node and Playwright, not React.
+// the page's own code, no import cycles, through type-only imports too (the "@/" alias
+// resolved through the TypeScript configuration), and the zones between the central store and
+// the features. Scripts and the browser flows run under Node and Playwright, not React.
 import js from '@eslint/js';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -23,7 +24,8 @@ export default tseslint.config(
       'import-x/resolver-next': [createTypeScriptImportResolver({ project: './tsconfig.test.json' })],
     },
     rules: {
-      'import-x/no-cycle': 'error',
+      // A cycle of type imports still ties its modules together: none may be written.
+      'import-x/no-cycle': ['error', { includeTypes: true }],
       // A parameter or binding named with a leading "_" is unused on purpose.
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
@@ -34,6 +36,28 @@ export default tseslint.config(
     rules: {
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
+      // The central store may use a feature's service calls and logic, never its screens or
+      // hooks (they read the store); that logic in turn never reads the store, so it stays
+      // testable alone.
+      'import-x/no-restricted-paths': [
+        'error',
+        {
+          basePath: import.meta.dirname,
+          zones: [
+            {
+              target: 'src/stores/**',
+              from: 'src/features/**',
+              except: ['src/features/*/api/**', 'src/features/*/utils/**'],
+              message: 'The store may import only features/*/api and features/*/utils.',
+            },
+            {
+              target: ['src/features/*/api/**', 'src/features/*/utils/**'],
+              from: 'src/stores/**',
+              message: "A feature's api and utils never import the store.",
+            },
+          ],
+        },
+      ],
     },
   },
   {

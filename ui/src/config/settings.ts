@@ -1,6 +1,7 @@
 // Build-time settings of the page: the service's addresses, the deny lists, the defaults of
-// the support channels and the page version. Every value may be replaced at build time
-// through the matching VITE_ZARVO_* variable; nothing else in the page hard-codes a host.
+// the support channels and the page version. Every value but the version may be replaced at
+// build time through the matching VITE_ZARVO_* variable; nothing else in the page hard-codes a
+// host. The version is the project's own (the project() line of the root CMakeLists.txt).
 
 const env = import.meta.env as Record<string, string | undefined>;
 
@@ -42,7 +43,7 @@ export const settings = {
     hermes: setting('DOWNLOAD_HERMES', 'https://github.com/NousResearch/hermes-agent'),
     clawbot: setting('DOWNLOAD_OPENCLAW', 'https://openclaw.ai/'),
   },
-  pageVersion: 'v1.0.26',
+  pageVersion: `v${__ZARVO_VERSION__}`,
   heartbeatClientVersion: 'DesktopClient-v1.0',
   brand: {
     id: 'zarvo-ai',

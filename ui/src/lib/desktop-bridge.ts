@@ -1,10 +1,20 @@
 // DesktopBridge: the page's only way to the native core. One static method per command of
 // the command bridge; none throws. A rejected command turns into the method's failure value,
 // and outside the desktop shell every method runs its browser fallback instead. The calls,
-// the fallbacks and the clipboard live in lib/bridge/.
-import { openInBrowser, simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
+// the fallbacks, the clipboard and the operating-system commands live in lib/bridge/.
+import { simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
 import { copyText } from '@/lib/bridge/clipboard';
-import { call, errorText, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
+import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
+import {
+  appendInstallerChunk,
+  cancelInstallerDownload,
+  finishInstallerDownload,
+  openDownloadsFolder,
+  openExternalUrl,
+  runExistingInstaller,
+  saveAndRunInstaller,
+  sendInstallerPiece,
+} from '@/lib/bridge/operating-system';
 import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
 import type {
   CodexQuickConfig,
@@ -19,9 +29,6 @@ import type {
 } from '@/types/native';
 
 const DEFAULT_AUTO_COMPACT_LIMIT = 900_000;
-
-/** The core's reply to one installer piece: its running byte total, or why it refused. */
-export type PieceResult = { success: true; total: number } | { success: false; message: string };
 
 export class DesktopBridge {
   // --- Shell and platform -------------------------------------------------------------
@@ -316,75 +323,16 @@ export class DesktopBridge {
     return { success: true, message: '', steps: Array.isArray(outcome.value) ? outcome.value.map(String) : [] };
   }
 
-  // --- Operating system ---------------------------------------------------------------
+  // --- Operating system (lib/bridge/operating-system.ts) ------------------------------
 
-  static async openExternalUrl(url: string): Promise<void> {
-    const outcome = await call<null>('open_external_url', { url });
-    if (outcome?.ok) return;
-    if (outcome) console.warn('open_external_url 调用失败:', outcome.error);
-    openInBrowser(url);
-  }
-
-  static async runExistingInstaller(fileName: string): Promise<OperationResult> {
-    const outcome = await call<string>('run_installer_file', { fileName });
-    if (!outcome) return { success: false, message: '非原生客户端环境' };
-    if (!outcome.ok) return { success: false, message: outcome.error || '本地未找到安装包' };
-    return { success: true, message: String(outcome.value ?? '') };
-  }
-
-  static async saveAndRunInstaller(fileName: string, base64: string): Promise<OperationResult> {
-    const outcome = await call<string>('save_and_run_installer', { fileName, fileBase64: base64 });
-    if (!outcome) return { success: false, message: '非原生客户端环境' };
-    if (!outcome.ok) return { success: false, message: outcome.error || '保存并拉起安装包失败' };
-    return { success: true, message: String(outcome.value ?? '') };
-  }
-
-  /** One piece of an installer being downloaded; the core answers its running byte total. */
-  static async appendInstallerChunk(
-    downloadId: string,
-    fileName: string,
-    chunkBase64: string,
-  ): Promise<PieceResult> {
-    const outcome = await call<number>('append_installer_chunk', { downloadId, fileName, chunkBase64 });
-    if (!outcome) return { success: false, message: '非原生客户端环境' };
-    if (!outcome.ok) return { success: false, message: outcome.error || '写入安装包失败' };
-    return { success: true, total: Number(outcome.value) };
-  }
-
-  /** One piece of an installer being downloaded, as raw bytes on the shell's upload road
-   *  (no text encoding); the core answers its running byte total as the command does. */
-  static async sendInstallerPiece(downloadId: string, fileName: string, bytes: Uint8Array): Promise<PieceResult> {
-    const send = isDesktopShell() ? window.__ZARVO_BRIDGE__!.sendInstallerPiece : undefined;
-    if (!send) return { success: false, message: '非原生客户端环境' };
-    try {
-      const reply = await send(downloadId, fileName, bytes);
-      if (isPlainObject(reply) && reply.success === true && typeof reply.total === 'number') {
-        return { success: true, total: reply.total };
-      }
-      const message = isPlainObject(reply) && typeof reply.message === 'string' ? reply.message : '';
-      return { success: false, message: message || '写入安装包失败' };
-    } catch (error) {
-      return { success: false, message: errorText(error) || '写入安装包失败' };
-    }
-  }
-
-  /** Checks the downloaded installer, puts it into the Downloads folder and starts it. */
-  static async finishInstallerDownload(downloadId: string): Promise<OperationResult> {
-    const outcome = await call<string>('finish_installer_download', { downloadId });
-    if (!outcome) return { success: false, message: '非原生客户端环境' };
-    if (!outcome.ok) return { success: false, message: outcome.error || '保存并拉起安装包失败' };
-    return { success: true, message: String(outcome.value ?? '') };
-  }
-
-  static async cancelInstallerDownload(downloadId: string): Promise<void> {
-    const outcome = await call<null>('cancel_installer_download', { downloadId });
-    if (outcome && !outcome.ok) console.warn('取消安装包下载失败:', outcome.error);
-  }
-
-  static async openDownloadsFolder(): Promise<void> {
-    const outcome = await call<string>('open_downloads_folder');
-    if (outcome && !outcome.ok) console.warn('打开下载文件夹失败:', outcome.error);
-  }
+  static readonly openExternalUrl = openExternalUrl;
+  static readonly runExistingInstaller = runExistingInstaller;
+  static readonly saveAndRunInstaller = saveAndRunInstaller;
+  static readonly appendInstallerChunk = appendInstallerChunk;
+  static readonly sendInstallerPiece = sendInstallerPiece;
+  static readonly finishInstallerDownload = finishInstallerDownload;
+  static readonly cancelInstallerDownload = cancelInstallerDownload;
+  static readonly openDownloadsFolder = openDownloadsFolder;
 }
 
 function toConfigSnapshot(value: Record<string, unknown>): ConfigSnapshot {

@@ -3,10 +3,7 @@ export { AppStoreProvider, useAppStore, useAppStoreApi, startAppLifecycle } from
 export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
-export type { ClientEntry } from './slices/client-centre/catalogue';
-export type { LaunchOutcome } from './slices/client-centre/launch-flow';
 export { selectDefaultPlan } from './slices/cockpit';
 export type { WalletDialog, ActionResult } from './slices/wallet';
-export { builtInStorePlans, type StorePlan } from './slices/store-plan-catalogue';
 export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';
 export { activePopupItem } from './slices/notifications';

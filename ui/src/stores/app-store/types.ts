@@ -1,6 +1,6 @@
-// Typing of the central store's slices: each slice sees the whole store through `get`.
-import type { AppState } from './app-store';
+// Typing of the central store's slices. A slice sees its own fields and, through `Reads`, the
+// fields of other slices that it uses, declared by the slice itself as a plain type. No slice
+// names the whole state: the store's composition checks that it provides every read.
+export type SetState<State> = (partial: Partial<State> | ((state: State) => Partial<State>)) => void;
 
-type SetState = (partial: Partial<AppState> | ((state: AppState) => Partial<AppState>)) => void;
-
-export type SliceCreator<Slice> = (set: SetState, get: () => AppState) => Slice;
+export type SliceCreator<Slice, Reads = unknown> = (set: SetState<Slice & Reads>, get: () => Slice & Reads) => Slice;

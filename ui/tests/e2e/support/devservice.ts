@@ -5,6 +5,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { projectVersion } from '../../../project-version';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
@@ -37,7 +38,7 @@ export async function startDevservice(options: DevserviceOptions = {}): Promise<
       data,
       '--reset',
       '--latest-version',
-      options.latestVersion ?? 'v1.0.26',
+      options.latestVersion ?? `v${projectVersion()}`,
       ...(options.extraArgs ?? []),
     ],
     {

@@ -8,8 +8,8 @@ import { Switch } from '@/components/ui/switch';
 import { settings } from '@/config/settings';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
-import { launchDialogPlan } from '@/stores/app-store/slices/client-centre/plan-choice';
 import { PREVIEW_TEXTS, useCodexPreview } from '../hooks/use-codex-preview';
+import { launchDialogPlan } from '../utils/plan-choice';
 import { utcStamp } from '../utils/utc-stamp';
 
 interface CodexPreviewDialogProps {

@@ -4,8 +4,8 @@
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
-import { useAppStore, type ClientEntry } from '@/stores/app-store';
-import { sourceLabelKey } from '@/stores/app-store/slices/client-centre/catalogue';
+import { useAppStore } from '@/stores/app-store';
+import { sourceLabelKey, type ClientEntry } from '../utils/catalogue';
 import { ClientIcon } from './client-icon';
 
 export const DETECTING_TEXT = '检测中…';

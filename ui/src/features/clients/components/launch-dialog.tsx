@@ -7,7 +7,7 @@ import { Dialog } from '@/components/ui/dialog';
 import { useI18n } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
-import { launchDialogPlan } from '@/stores/app-store/slices/client-centre/plan-choice';
+import { launchDialogPlan } from '../utils/plan-choice';
 import { CodexPreviewDialog } from './codex-preview-dialog';
 import { LaunchClientRow } from './launch-client-row';
 

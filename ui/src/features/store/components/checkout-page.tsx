@@ -9,8 +9,9 @@ import { Input } from '@/components/ui/input';
 import type { TranslationKey } from '@/i18n/translate';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
-import { checkoutPrice, useAppStore, type PurchaseMethod, type StorePlan } from '@/stores/app-store';
+import { checkoutPrice, useAppStore, type PurchaseMethod } from '@/stores/app-store';
 import { useCnyRate } from '../hooks/use-cny-rate';
+import type { StorePlan } from '../utils/store-plan-catalogue';
 import { planTexts } from '../utils/store-view';
 import { CheckoutSuccess } from './checkout-success';
 

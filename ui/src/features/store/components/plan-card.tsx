@@ -6,7 +6,7 @@ import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
-import type { StorePlan } from '@/stores/app-store';
+import type { StorePlan } from '../utils/store-plan-catalogue';
 import { planTexts, tierLabel } from '../utils/store-view';
 
 export function PlanCard({ plan, onSubscribe }: { plan: StorePlan; onSubscribe: () => void }) {

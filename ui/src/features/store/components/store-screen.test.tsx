@@ -4,9 +4,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { StorageKeys } from '@/lib/storage';
-import { AppStoreProvider, createAppStore, type StorePlan } from '@/stores/app-store';
+import { AppStoreProvider, createAppStore } from '@/stores/app-store';
 import { closedOrigin } from '@/test/loopback-server';
 import { GUEST_PROFILE } from '@/types/account';
+import type { StorePlan } from '../utils/store-plan-catalogue';
 import { PAY_DELAY_MS } from './checkout-page';
 import { SUCCESS_RETURN_MS } from './checkout-success';
 import { StoreScreen } from './store-screen';

@@ -1,6 +1,6 @@
 // The store's tabs, their plans and the texts by language.
 import { describe, expect, it } from 'vitest';
-import { builtInStorePlans, type StorePlan } from '@/stores/app-store';
+import { builtInStorePlans, type StorePlan } from './store-plan-catalogue';
 import { planTexts, plansOfTab, storeTabs, tierLabel } from './store-view';
 
 const builtIn = builtInStorePlans();

@@ -1,7 +1,7 @@
 // What the store shows of its plans: the category tabs that apply, the texts in the page's
 // language and the tier label of a card.
 import type { TranslationKey } from '@/i18n/translate';
-import type { StorePlan } from '@/stores/app-store';
+import type { StorePlan } from './store-plan-catalogue';
 
 export type StoreTab = 'all' | 'month' | 'week' | 'day' | 'enterprise' | 'addon';
 

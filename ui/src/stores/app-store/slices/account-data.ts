@@ -4,14 +4,15 @@
 // wallet's own modules.
 import { AuthService } from '@/api/auth-service';
 import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
+import type { SyncInput } from '@/features/clients/api/background-sync';
 import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
+import { builtInStorePlans, mapStorePlan, type StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
-import type { PlanRecord, TransactionRow } from '@/types/account';
+import type { PlanRecord, TransactionRow, UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
 import { toBalance } from './session';
-import { builtInStorePlans, mapStorePlan, type StorePlan } from './store-plan-catalogue';
 
 export interface AccountDataSlice {
   plans: PlanRecord[];
@@ -25,7 +26,14 @@ export interface AccountDataSlice {
   loadPublicPlans: () => Promise<void>;
 }
 
-export const createAccountDataSlice: SliceCreator<AccountDataSlice> = (set, get) => ({
+/** The user record the loads refresh, the clients' background sync and the gateway's key. */
+type AccountDataReads = {
+  user: UserProfile;
+  syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
+  setGatewayKey: (key: string) => void;
+};
+
+export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataReads> = (set, get) => ({
   plans: [],
   isLoadingPlans: false,
   defaultPlanId: readText(StorageKeys.defaultPlanId),

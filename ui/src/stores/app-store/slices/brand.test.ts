@@ -6,7 +6,6 @@ import { getBrandName, resetLocaleState } from '@/i18n/locale-state';
 import { StorageKeys } from '@/lib/storage';
 import { reply, startServer, type TestServer } from '@/test/loopback-server';
 import { createAppStore } from '../app-store';
-import { mapStorePlan } from './store-plan-catalogue';
 
 let server: TestServer | null = null;
 
@@ -49,16 +48,4 @@ it('ignores a reply without brand name', async () => {
   expect(store.getState().brandSettings).toBeNull();
   expect(localStorage.getItem(StorageKeys.serverBaseUrl)).toBeNull();
   expect(getBrandName()).toBe('Zarvo AI');
-});
-
-it.each([
-  [{ billing_cycle: 'weekly' }, 'week'],
-  [{ duration_days: 7 }, 'week'],
-  [{ duration_days: 1 }, 'day'],
-  [{}, 'month'],
-])('a service plan %j is a %s plan', (fields, period) => {
-  const plan = mapStorePlan({ id: 'p', name: 'P', price: 19.9, ...fields });
-  expect(plan.periodType).toBe(period);
-  expect(plan.price).toBe('$19.90');
-  expect(plan.recommended).toBe(period === 'month');
 });

@@ -1,15 +1,19 @@
 // The client centre's state: the supported clients merged with detection, custom executable
 // paths, the launch actions with their per-client busy marks, the download pages and the
-// background sync. The dialogs that use it live in features/clients.
+// background sync. The catalogue, plan choice, launch flow and sync themselves live in
+// features/clients, beside the dialogs that use this state.
 import { settings } from '@/config/settings';
+import { createBackgroundSync, type SyncInput } from '@/features/clients/api/background-sync';
+import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from '@/features/clients/api/launch-flow';
+import { builtInClients, mergeDetection, type ClientEntry } from '@/features/clients/utils/catalogue';
+import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
 import { tNow } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
-import { createBackgroundSync, type SyncInput } from './client-centre/background-sync';
-import { builtInClients, mergeDetection, type ClientEntry } from './client-centre/catalogue';
-import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from './client-centre/launch-flow';
-import { chooseLaunchPlan, firstTextPlan, isImagePlan } from './client-centre/plan-choice';
+import type { ToastType } from './frame';
+import type { GatewayState } from './gateway';
 
 export const DOWNLOAD_TEXTS = {
   title: '正在打开官方下载页面',
@@ -35,7 +39,19 @@ export interface ClientCentreSlice {
   syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
 }
 
-export const createClientCentreSlice: SliceCreator<ClientCentreSlice> = (set, get) => {
+/** The plans and gateway a launch configures a client with, the launch dialog it closes and
+ *  the toasts that report it. */
+type ClientCentreReads = {
+  plans: PlanRecord[];
+  defaultPlanId: string | null;
+  selectedPlanForLaunch: string | null;
+  serverGatewayUrl: string;
+  gateway: GatewayState;
+  closeLaunchModal: () => void;
+  showToast: (title: string, message?: string, type?: ToastType, clientId?: string) => void;
+};
+
+export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCentreReads> = (set, get) => {
   let detection: Promise<void> | null = null;
   const backgroundSync = createBackgroundSync();
 

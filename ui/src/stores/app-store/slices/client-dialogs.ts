@@ -1,6 +1,7 @@
 // Which of the plan card's client dialogs is open: the launch dialog (optionally for one
 // plan), the image-plan dialog (always for one plan) and a client's configuration history. The cockpit opens them; the client
 // centre renders them. Opening the launch dialog starts a detection refresh without waiting.
+import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
 
 export interface ClientDialogsSlice {
@@ -17,7 +18,13 @@ export interface ClientDialogsSlice {
   closeConfigHistory: () => void;
 }
 
-export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice> = (set, get) => ({
+/** The plan list that picks the launch dialog's first plan, and the detection it refreshes. */
+type ClientDialogsReads = {
+  plans: PlanRecord[];
+  refreshClientsDetection: () => Promise<void>;
+};
+
+export const createClientDialogsSlice: SliceCreator<ClientDialogsSlice, ClientDialogsReads> = (set, get) => ({
   isLaunchModalOpen: false,
   selectedPlanForLaunch: null,
   imagePlanModalPlanId: null,

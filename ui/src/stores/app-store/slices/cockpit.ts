@@ -7,7 +7,6 @@ import { showAlert } from '@/lib/alert';
 import { StorageKeys, writeText } from '@/lib/storage';
 import { AuthService } from '@/api/auth-service';
 import type { PlanRecord } from '@/types/account';
-import type { AppState } from '../app-store';
 import type { SliceCreator } from '../types';
 
 export interface CockpitSlice {
@@ -23,9 +22,17 @@ export interface CockpitSlice {
 }
 
 /** The default plan's record, else the first plan's; none without plans. */
-export function selectDefaultPlan(state: Pick<AppState, 'plans' | 'defaultPlanId'>): PlanRecord | undefined {
+export function selectDefaultPlan(state: { plans: readonly PlanRecord[]; defaultPlanId: string | null }): PlanRecord | undefined {
   return state.plans.find((plan) => plan.id === state.defaultPlanId) ?? state.plans[0];
 }
+
+/** The account lists the cockpit changes and reloads, and the gateway that follows the default plan. */
+type CockpitReads = {
+  plans: PlanRecord[];
+  defaultPlanId: string | null;
+  loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
+  setGatewayKey: (key: string) => void;
+};
 
 function tickPlan(plan: PlanRecord): PlanRecord {
   const seconds = plan.resetCountdownSeconds ?? 0;
@@ -34,7 +41,7 @@ function tickPlan(plan: PlanRecord): PlanRecord {
   return { ...plan, resetCountdownSeconds: next, sliding5hQuota: plan.sliding5hQuota && { ...plan.sliding5hQuota, resetCountdownSeconds: next } };
 }
 
-export const createCockpitSlice: SliceCreator<CockpitSlice> = (set, get) => {
+export const createCockpitSlice: SliceCreator<CockpitSlice, CockpitReads> = (set, get) => {
   const setDefaultPlan = (planId: string) => {
     writeText(StorageKeys.defaultPlanId, planId);
     const plans = get().plans.map((plan) => ({ ...plan, active: plan.id === planId }));

@@ -2,12 +2,12 @@
 // with the wallet balance (sent plan id, shown balance, a refused grant changing nothing),
 // and payment with a code (a wallet top-up keeps the user at checkout, a plan code buys).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { builtInStorePlans, type StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { StorageKeys } from '@/lib/storage';
 import { routed, startServer, type TestServer } from '@/test/loopback-server';
 import { GUEST_PROFILE, type PlanRecord } from '@/types/account';
 import { createAppStore } from '../app-store';
 import { chargedPrice, checkoutPrice, grantPlanId, precheckPurchase } from './plan-purchase';
-import { builtInStorePlans, type StorePlan } from './store-plan-catalogue';
 
 const plan = (id: string, price: string): StorePlan => ({ ...builtInStorePlans()[0]!, id, price });
 

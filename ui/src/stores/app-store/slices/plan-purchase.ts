@@ -1,11 +1,12 @@
 // Buying a store plan: the price and balance pre-check, paying with the wallet balance (a
 // subscription grant) or with a prepaid code, and the balance shown afterwards.
 import { SubscriptionService } from '@/api/subscription-service';
+import type { StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { formatUsd, roundTo } from '@/lib/money';
+import type { UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
-import type { StorePlan } from './store-plan-catalogue';
 
 export type PurchaseMethod = 'balance' | 'redeem';
 
@@ -47,9 +48,17 @@ export function precheckPurchase(plans: StorePlan[], planId: string, method: Pur
   return { ok: true, plan, price, nextBalance: method === 'balance' ? roundTo(balance - price, 2) : balance };
 }
 
+/** The store's plan list, the balance, and the account lists a purchase reloads. */
+type PlanPurchaseReads = {
+  storePlans: StorePlan[];
+  user: UserProfile;
+  loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
+  fetchTransactions: () => Promise<void>;
+};
+
 const errorText = (error: unknown): string => (error instanceof Error && error.message ? error.message : '');
 
-export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice> = (set, get) => {
+export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice, PlanPurchaseReads> = (set, get) => {
   const setBalance = (balance: number) => set((s) => ({ user: { ...s.user, balance } }));
 
   const payWithCode = async (plan: StorePlan, code: string): Promise<boolean> => {

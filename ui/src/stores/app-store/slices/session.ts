@@ -2,8 +2,9 @@
 // the reaction to an expired one. The token itself is kept by AuthService.
 import { AuthService, type AuthReply, type ServiceUser } from '@/api/auth-service';
 import { StorageKeys, readText, removeKey } from '@/lib/storage';
-import { GUEST_PROFILE, type UserProfile } from '@/types/account';
+import { GUEST_PROFILE, type PlanRecord, type TransactionRow, type UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
+import type { ModalId } from './frame';
 
 export interface SessionSlice {
   user: UserProfile;
@@ -13,6 +14,15 @@ export interface SessionSlice {
   restoreSession: () => Promise<void>;
   handleUnauthorized: () => void;
 }
+
+/** What sign-in and sign-out use of the frame and the account lists. */
+type SessionReads = {
+  activeModal: ModalId;
+  plans: PlanRecord[];
+  transactions: TransactionRow[];
+  loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
+  fetchTransactions: () => Promise<void>;
+};
 
 export function toBalance(value: unknown): number {
   const number = typeof value === 'number' ? value : Number(value);
@@ -32,7 +42,7 @@ export function signedInProfile(user: ServiceUser, token: string): UserProfile {
   };
 }
 
-export const createSessionSlice: SliceCreator<SessionSlice> = (set, get) => {
+export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set, get) => {
   const completeSignIn = async (reply: AuthReply): Promise<boolean> => {
     if (!reply.user || !reply.token) {
       // Signed in means a user record and a token: a reply missing either must not leave a

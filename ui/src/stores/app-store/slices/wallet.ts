@@ -5,6 +5,7 @@ import { SubscriptionService, type QuotaType } from '@/api/subscription-service'
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { finiteNumber, formatUsd, roundTo } from '@/lib/money';
+import type { UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
 
 export type WalletDialog =
@@ -25,9 +26,16 @@ export interface WalletSlice {
   resetPlanQuota: (planId: string, quotaType: QuotaType, cost: number) => Promise<ActionResult>;
 }
 
+/** The balance shown, and the account lists a change of money reloads. */
+type WalletReads = {
+  user: UserProfile;
+  loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
+  fetchTransactions: () => Promise<void>;
+};
+
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : '');
 
-export const createWalletSlice: SliceCreator<WalletSlice> = (set, get) => {
+export const createWalletSlice: SliceCreator<WalletSlice, WalletReads> = (set, get) => {
   const setBalance = (balance: number) => set((s) => ({ user: { ...s.user, balance } }));
 
   return {

@@ -5,9 +5,8 @@ import { settings } from '@/config/settings';
 import { getBrandName } from '@/i18n/locale-state';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import type { PlanRecord } from '@/types/account';
-import type { ToastType } from '../frame';
-import type { ClientEntry } from './catalogue';
-import { chooseLaunchPlan, toModelItems } from './plan-choice';
+import type { ClientEntry } from '../utils/catalogue';
+import { chooseLaunchPlan, toModelItems } from '../utils/plan-choice';
 
 export interface LaunchOutcome {
   success: boolean;
@@ -21,11 +20,11 @@ export interface LaunchRequest {
   fallbackApiKey: string;
 }
 
-/** What the flow needs from the store. */
+/** What the flow needs from the store; a toast is one of the kinds the store shows. */
 export interface LaunchContext {
   clients: () => readonly ClientEntry[];
   plans: () => readonly PlanRecord[];
-  toast: (title: string, message: string, type: ToastType, clientId: string) => void;
+  toast: (title: string, message: string, type: 'success' | 'error' | 'info', clientId: string) => void;
   openDownloadPage: (entry: ClientEntry) => Promise<void>;
   markLaunched: (clientId: string, planId: string) => void;
 }

@@ -2,11 +2,11 @@
 // sync plan's gateway, key and models again when that payload changed or its last write is
 // six hours old. Fingerprints of what was written persist in local storage.
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
 import type { PlanRecord } from '@/types/account';
 import type { ClientId } from '@/types/native';
-import { fnv1aHex } from './fnv1a';
-import { pickSyncPlan, textModelItems } from './plan-choice';
+import { pickSyncPlan, textModelItems } from '../utils/plan-choice';
 
 export const SYNC_CLIENT_IDS: readonly ClientId[] = ['codex', 'opencode', 'clawbot'];
 export const SYNC_MAX_AGE_MS = 6 * 60 * 60 * 1000;

@@ -1,47 +1,12 @@
-// The client centre's logic against a recording fake of the shell's bridge: detection merge,
-// plan choice, the launch flow's steps and toasts, the per-client lock, and the background
-// sync with its fingerprints.
+// The client centre's slice against a recording fake of the shell's bridge: the launch flow's
+// steps and toasts, the key fall-backs, the per-client lock, and custom executable paths.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
-import { fakeShell, type ShellCall as Call } from '@/test/fake-shell';
-import type { ModelEntry, PlanRecord } from '@/types/account';
+import { detected, model, plan } from '@/test/client-fixtures';
+import { fakeShell } from '@/test/fake-shell';
+import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
-import { createAppStore } from '../../app-store';
-import { SYNC_MAX_AGE_MS, createBackgroundSync } from './background-sync';
-import { builtInClients, mergeDetection } from './catalogue';
-import { fnv1aHex } from './fnv1a';
-import { chooseLaunchPlan, launchDialogPlan, pickSyncPlan } from './plan-choice';
-
-const model = (id: string): ModelEntry => ({ id, name: id.toUpperCase(), provider: 'x', contextWindow: '128k', status: 'idle' });
-
-function plan(id: string, extra: Partial<PlanRecord> = {}): PlanRecord {
-  return {
-    id,
-    planName: id,
-    periodType: 'month',
-    active: false,
-    isExpired: false,
-    apiKey: `sk-${id}`,
-    modality: 'text',
-    supportedModels: [model('gpt-6-sol')],
-    ...extra,
-  };
-}
-
-function detected(id: string, extra: Partial<DetectedClientInfo> = {}): DetectedClientInfo {
-  return {
-    id,
-    name: id,
-    installed: true,
-    install_path: `/opt/${id}/${id}`,
-    version: '1.0',
-    is_running: false,
-    config_path: null,
-    download_url: '',
-    source: 'standard_path',
-    ...extra,
-  };
-}
+import { createAppStore } from '../app-store';
 
 const allDetected = (overrides: Record<string, Partial<DetectedClientInfo>> = {}) =>
   ['codex', 'claude', 'opencode', 'hermes', 'clawbot'].map((id) => detected(id, overrides[id]));
@@ -51,94 +16,6 @@ beforeEach(() => {
 });
 
 afterEach(() => vi.restoreAllMocks());
-
-describe('fnv1aHex', () => {
-  it.each([
-    ['', '811c9dc5'],
-    ['a', 'e40c292c'],
-    ['foobar', 'bf9cf968'],
-  ])('hashes %j to the published FNV-1a value', (text, hash) => {
-    expect(fnv1aHex(text)).toBe(hash);
-  });
-
-  it('hashes UTF-16 code units, a surrogate pair as two', () => {
-    // Reference values computed over the UTF-16LE units of each text.
-    expect(fnv1aHex('配置')).toBe('f99bd8c2');
-    expect(fnv1aHex('😀')).toBe('cb31c4b8');
-  });
-
-  it('gives the three synced clients different fingerprints of one payload', () => {
-    const hashes = new Set(['codex', 'opencode', 'clawbot'].map((id) => fnv1aHex(`${id}|{}`)));
-    expect(hashes.size).toBe(3);
-  });
-});
-
-describe('detection merge', () => {
-  it('replaces status fields, keeps name and bound plan, ignores unknown ids', () => {
-    const merged = mergeDetection(
-      builtInClients(),
-      [detected('codex', { is_running: true, source: 'running_process' }), detected('cursor')],
-      false,
-    )!;
-    expect(merged.map((c) => c.id)).toEqual(['codex', 'claude', 'opencode', 'hermes', 'clawbot']);
-    expect(merged[0]).toMatchObject({
-      name: 'Codex Desktop',
-      boundPlanId: 'plan_4h_pro',
-      installPath: '/opt/codex/codex',
-      isRunning: true,
-      source: 'running_process',
-    });
-    expect(merged[1]).toEqual(builtInClients()[1]);
-  });
-
-  it('drops placeholder paths on the first answer and keeps known ones later', () => {
-    const missing = detected('codex', { installed: false, install_path: null, version: null, source: null });
-    expect(mergeDetection(builtInClients(), [missing], true)![0]).toMatchObject({ installed: false, installPath: undefined, version: undefined });
-    const known = mergeDetection(builtInClients(), [detected('codex')], true)!;
-    expect(mergeDetection(known, [{ ...missing, installed: true }], false)![0]!.installPath).toBe('/opt/codex/codex');
-  });
-
-  it('changes nothing for an empty or absent answer', () => {
-    expect(mergeDetection(builtInClients(), [], true)).toBeNull();
-    expect(mergeDetection(builtInClients(), null, true)).toBeNull();
-  });
-});
-
-describe('plan choice', () => {
-  const text1 = plan('month_pro');
-  const image = plan('plan_image', { modality: 'image', supportedModels: [model('gpt-image-2.5')] });
-  const text2 = plan('week_pro');
-
-  it.each([
-    ['asked text plan', [image, text1, text2], 'week_pro', 'week_pro'],
-    ['image plan asked: first text plan', [image, text1], 'plan_image', 'month_pro'],
-    ['unknown id: first text plan', [image, text1], 'gone', 'month_pro'],
-    ['only image plans: the asked one', [image], 'plan_image', 'plan_image'],
-    ['nothing fits: the first plan', [image], 'gone', 'plan_image'],
-    ['no plans', [], 'x', undefined],
-  ])('launch: %s', (_name, plans, asked, expected) => {
-    expect(chooseLaunchPlan(plans, asked)?.id).toBe(expected);
-  });
-
-  it('launch dialog shows a text plan for an image plan selection, else the first plan', () => {
-    expect(launchDialogPlan([image, text1], 'plan_image')?.id).toBe('month_pro');
-    expect(launchDialogPlan([image, text1], null)?.id).toBe('month_pro');
-    expect(launchDialogPlan([text2, text1], null)?.id).toBe('week_pro');
-    expect(launchDialogPlan([image], null)?.id).toBe('plan_image');
-  });
-
-  it.each([
-    ['default plan', [text1, text2], 'week_pro', 'week_pro'],
-    ['first unexpired when the default is missing', [{ ...text1, isExpired: true }, text2], 'gone', 'week_pro'],
-    ['first eligible when all expired', [{ ...text1, isExpired: true }], null, 'month_pro'],
-    ['keyless and image-only plans are skipped', [{ ...text1, apiKey: '' }, image, text2], null, 'week_pro'],
-    ['a plan whose every model draws images is image-only', [plan('p', { supportedModels: [model('DALL-E-3'), model('x-image')] })], null, undefined],
-    ['video plans are skipped', [plan('v', { modality: 'video' })], null, undefined],
-    ['a plan without text models is skipped', [plan('e', { supportedModels: [] })], null, undefined],
-  ])('sync: %s', (_name, plans, defaultId, expected) => {
-    expect(pickSyncPlan(plans as PlanRecord[], defaultId)?.id).toBe(expected);
-  });
-});
 
 function storeWith(plans: PlanRecord[]) {
   const store = createAppStore();
@@ -305,64 +182,5 @@ describe('custom paths', () => {
     running = '/usr/bin/hermes';
     expect(await store.getState().scanAndAttachRunningClient('hermes')).toBe(true);
     expect(store.getState().toast).toMatchObject({ title: '🎯', message: '已成功捕获正在运行的【Hermes Desktop】进程路径并自动绑定！' });
-  });
-});
-
-describe('background sync', () => {
-  const input = (plans: PlanRecord[]) => ({ plans, defaultPlanId: null, gatewayUrl: 'https://gw/v1', brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
-  const injected = (calls: Call[]) => calls.filter((c) => c.command === 'inject_client_configuration').map((c) => c.args.clientId);
-
-  it('writes the three clients once, skips within six hours, and rewrites after a key change or the age limit', async () => {
-    const calls = fakeShell({ inject_client_configuration: () => [] });
-    let now = 1_000_000;
-    const sync = createBackgroundSync(() => now);
-    const plans = [plan('month_pro', { supportedModels: [model('gpt-6-sol'), model('gpt-image-2.5')] })];
-
-    await sync(input(plans));
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
-    expect(calls[0]!.args.models).toEqual([{ id: 'gpt-6-sol', name: 'GPT-6-SOL' }]);
-    const stored = JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!);
-    const payload = JSON.stringify({ gateway: 'https://gw/v1', key: 'sk-month_pro', models: ['gpt-6-sol'], brandId: 'zarvo-ai', brandName: 'Zarvo AI' });
-    expect(stored.codex).toEqual({ hash: fnv1aHex(`codex|${payload}`), syncedAt: 1_000_000 });
-
-    now += SYNC_MAX_AGE_MS - 1;
-    await sync(input(plans));
-    expect(injected(calls)).toHaveLength(3);
-
-    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
-    expect(injected(calls)).toHaveLength(6);
-
-    now += SYNC_MAX_AGE_MS;
-    await sync(input([{ ...plans[0]!, apiKey: 'sk-new' }]));
-    expect(injected(calls)).toHaveLength(9);
-  });
-
-  it('a failed client keeps its old record and is retried next time', async () => {
-    let fail = true;
-    const calls = fakeShell({
-      inject_client_configuration: (args) => {
-        if (args.clientId === 'opencode' && fail) throw new Error('disk full');
-        return [];
-      },
-    });
-    const sync = createBackgroundSync(() => 5);
-    await sync(input([plan('p')]));
-    expect(Object.keys(JSON.parse(localStorage.getItem(StorageKeys.clientSyncFingerprints)!))).toEqual(['codex', 'clawbot']);
-    fail = false;
-    await sync(input([plan('p')]));
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot', 'opencode']);
-  });
-
-  it('does nothing without an eligible plan, and a second run during the first returns at once', async () => {
-    const calls = fakeShell({ inject_client_configuration: () => [] });
-    const sync = createBackgroundSync();
-    await sync(input([plan('img', { modality: 'image' }), plan('nokey', { apiKey: undefined })]));
-    expect(calls).toEqual([]);
-    expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).toBeNull();
-
-    const first = sync(input([plan('p')]));
-    await sync(input([plan('p')]));
-    await first;
-    expect(injected(calls)).toEqual(['codex', 'opencode', 'clawbot']);
   });
 });

@@ -76,3 +76,15 @@ describe('built-in list', () => {
     expect(plans.filter((plan) => plan.recommended).map((plan) => plan.id)).toEqual(['sub_plan_dual_monthly']);
   });
 });
+
+it.each([
+  [{ billing_cycle: 'weekly' }, 'week'],
+  [{ duration_days: 7 }, 'week'],
+  [{ duration_days: 1 }, 'day'],
+  [{}, 'month'],
+])('a service plan %j is a %s plan', (fields, period) => {
+  const plan = mapStorePlan({ id: 'p', name: 'P', price: 19.9, ...fields });
+  expect(plan.periodType).toBe(period);
+  expect(plan.price).toBe('$19.90');
+  expect(plan.recommended).toBe(period === 'month');
+});
