@@ -91,7 +91,8 @@ std::vector<CommandRow> build_table() {
                     {{"customPaths", Kind::OptionalTextMap}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return Reply(clients::detector::detect_all_clients(args.text_map("customPaths")));
+                        return Reply(clients::detector::detect_all_clients(args.text_map("customPaths"),
+                                                                         clients::snapshots::created_by_program));
                     }});
     rows.push_back({"detect_running_client_process",
                     {{"clientId", Kind::RequiredText}},

@@ -13,6 +13,7 @@
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/process_table.hpp"
+#include "clients/io/scheme_handler.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -56,6 +57,25 @@ std::vector<fs::path> all_candidates(const DetectorTable& table, const SystemDir
         if (auto image = find_appimage(dirs.home / folder, places.appimage_prefixes)) list.push_back(*image);
     }
     return list;
+}
+
+// The last route of a detector: the configuration file alone (with no install path, or
+// Codex's address).
+bool found_by_configuration_only(const DetectedClientInfo& info) {
+    if (!info.installed || !info.config_path || !info.source) return false;
+    return *info.source == "protocol_fallback" || (*info.source == "standard_path" && !info.install_path);
+}
+
+DetectedClientInfo not_installed(DetectedClientInfo info) {
+    info.installed = false;
+    info.install_path.reset();
+    info.version.reset();
+    info.source.reset();
+    return info;
+}
+
+bool codex_address_handled() {
+    return !platform::detection_traits().address_route_needs_handler || platform::has_scheme_handler("codex");
 }
 
 DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<std::string>& custom_path,
@@ -107,7 +127,9 @@ DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<
             if (path_exists(config_path)) return found(std::nullopt, entry.standard_place_label, "standard_path");
             break;
         case NoCandidate::ConfigMeansCodexProtocol:
-            if (path_exists(config_path)) return found("codex://", "协议关联", "protocol_fallback");
+            if (path_exists(config_path) && codex_address_handled()) {
+                return found("codex://", "协议关联", "protocol_fallback");
+            }
             break;
         case NoCandidate::NotFound:
             break;
@@ -184,7 +206,8 @@ DetectedClientInfo detect_clawbot(const std::optional<std::string>& custom_path,
     return run_detector(clawbot_table(), custom_path, process_names, launchers);
 }
 
-std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths) {
+std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths,
+                                                   const CreatedByProgram& created_by_program) {
     using Detector = DetectedClientInfo (*)(const std::optional<std::string>&, const std::vector<std::string>&,
                                             const std::vector<AppBundleEntry>&);
     static constexpr std::array<std::pair<std::string_view, Detector>, 5> kDetectors = {{
@@ -203,7 +226,12 @@ std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPat
         if (custom_paths && !custom_paths->empty()) {
             if (auto it = custom_paths->find(std::string(id)); it != custom_paths->end()) custom = it->second;
         }
-        records.push_back(detect(custom, process_names, launchers));
+        DetectedClientInfo record = detect(custom, process_names, launchers);
+        if (created_by_program && found_by_configuration_only(record) &&
+            created_by_program(record.id, *record.config_path)) {
+            record = not_installed(std::move(record));
+        }
+        records.push_back(std::move(record));
     }
     return records;
 }

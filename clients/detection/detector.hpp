@@ -7,6 +7,8 @@
 #pragma once
 
 #include <map>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +48,12 @@ using CustomPaths = std::map<std::string, std::string>;
                                                 const std::vector<std::string>& process_names,
                                                 const std::vector<AppBundleEntry>& launchers = {});
 
+// Whether this program created a client's configuration file (it did not exist before
+// our first write). Given, such a file is no evidence that the client is installed.
+using CreatedByProgram = std::function<bool(std::string_view client_id, const std::filesystem::path& config_path)>;
+
 // Five records in catalogue order. Never fails.
-[[nodiscard]] std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths);
+[[nodiscard]] std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths,
+                                                                 const CreatedByProgram& created_by_program = {});
 
 }  // namespace clients::detector

@@ -48,10 +48,13 @@ struct DetectionTraits {
     // A running client's application can be traced from its process's ancestors and
     // executable (the process table); without it only the running bundle is looked for.
     bool traces_running_applications;
+    // An address route ("codex://") counts only when the desktop has a handler for the
+    // scheme: a Linux desktop opens an unhandled address silently into nothing.
+    bool address_route_needs_handler;
 };
 
-inline constexpr DetectionTraits kLinuxDetection{false, true, true};
-inline constexpr DetectionTraits kMacOsDetection{true, false, false};
+inline constexpr DetectionTraits kLinuxDetection{false, true, true, true};
+inline constexpr DetectionTraits kMacOsDetection{true, false, false, false};
 
 [[nodiscard]] constexpr const DetectionTraits& detection_traits(Platform platform = kHost) {
     return platform == Platform::MacOS ? kMacOsDetection : kLinuxDetection;

@@ -136,6 +136,21 @@ std::expected<std::vector<Manifest>, std::string> list_config_snapshots(std::str
     return list_snapshots(*id);
 }
 
+bool created_by_program(std::string_view client_id, const fs::path& path) {
+    auto id = canonical_client_id(client_id);
+    if (!id) return false;
+    auto snapshots = list_snapshots(*id);
+    if (!snapshots) return false;
+    const fs::path wanted = path.lexically_normal();
+    // Newest first: the earliest record of the file is the last one met.
+    for (auto manifest = snapshots->rbegin(); manifest != snapshots->rend(); ++manifest) {
+        for (const auto& file : manifest->files) {
+            if (file.path.lexically_normal() == wanted) return !file.existed;
+        }
+    }
+    return false;
+}
+
 std::expected<Steps, std::string> restore_config_snapshot(std::string_view client_id, std::string_view snapshot_id) {
     auto id = known_client(client_id);
     if (!id) return std::unexpected(id.error());

@@ -26,6 +26,11 @@ void to_json(nlohmann::ordered_json& out, const Manifest& manifest);
 // mode (a database through SQLite, so a client holding it open stays consistent) and
 // removes the files that did not exist then. Refused, with nothing changed, when a copy
 // fails its SHA-256 or the manifest names a file the client's operations never write.
+// True when this program created `path`: the earliest of the client's snapshots that
+// records the file says it did not exist before our write. A file that no snapshot
+// records is taken as the user's own.
+[[nodiscard]] bool created_by_program(std::string_view client_id, const std::filesystem::path& path);
+
 [[nodiscard]] std::expected<Steps, std::string> restore_config_snapshot(std::string_view client_id,
                                                                        std::string_view snapshot_id);
 

@@ -60,6 +60,22 @@ protected:
 
     std::string home(const std::string& relative) const { return (fx.home() / relative).string(); }
 
+    // A program for codex:// in the user's own desktop entries and mimeapps.list, as a
+    // desktop registers one.
+    void register_codex_handler() {
+        write_file(home(".local/share/applications/codex-handler.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Codex\nExec=/bin/true %u\n"
+                   "MimeType=x-scheme-handler/codex;\n");
+        write_file(home(".config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/codex=codex-handler.desktop\n");
+    }
+
+    void inject(const std::string& client_id) {
+        auto result = fx.invoke("inject_client_configuration",
+                                json{{"clientId", client_id}, {"gatewayUrl", "http://127.0.0.1:9/v1"},
+                                     {"apiKey", "sk-zv-0123456789abcdef"}}.dump());
+        ASSERT_EQ(result.exit_status, 0) << client_id << ": " << result.err;
+    }
+
     struct Started {
         std::string path;
         std::string appimage = {};  // the APPIMAGE variable of that process, when not empty
@@ -128,6 +144,7 @@ TEST_F(DetectionOutside, NothingInstalledGivesFiveCompleteRecordsInOrder) {
 }
 
 TEST_F(DetectionOutside, ConfigurationFileAloneDecidesPerClient) {
+    register_codex_handler();
     write_file(home(".codex/config.toml"), "");
     write_file(home("Library/Application Support/Claude/claude_desktop_config.json"), "{}");
     write_file(home(".opencode/config.json"), "{}");
@@ -153,6 +170,45 @@ TEST_F(DetectionOutside, ConfigurationFileAloneDecidesPerClient) {
         EXPECT_EQ(r["install_path"], e.install_path) << e.id;
         EXPECT_EQ(r["version"], e.version) << e.id;
         EXPECT_EQ(r["source"], e.source) << e.id;
+    }
+}
+
+TEST_F(DetectionOutside, AddressRouteNeedsAHandlerAndOurOwnFilesAreNoEvidence) {
+    struct Case {
+        const char* what;
+        bool users_files_first;  // the user's own configuration files exist before our injection
+        bool codex_handler;
+        bool codex_installed, opencode_installed, clawbot_installed;
+    };
+    const std::vector<Case> cases = {
+        {"fresh home, only our files", false, true, false, false, false},
+        {"the user's own files, no codex:// handler", true, false, false, true, true},
+        {"the user's own files and a codex:// handler", true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fx.home() / ".codex");
+        fs::remove_all(fx.home() / ".opencode");
+        fs::remove_all(fx.home() / ".openclaw");
+        fs::remove_all(fx.home() / ".config");
+        fs::remove_all(fx.home() / ".local/share");
+        if (c.users_files_first) {
+            write_file(home(".codex/config.toml"), "model = \"mine\"\n");
+            write_file(home(".opencode/config.json"), "{\"theme\": \"dark\"}");
+            write_file(home(".openclaw/openclaw.json"), "{\"gateway\": {\"mode\": \"local\"}}");
+        }
+        for (const char* id : {"codex", "opencode", "clawbot"}) inject(id);
+        if (c.codex_handler) register_codex_handler();
+        json list = detect();
+        EXPECT_EQ(record(list, "codex")["installed"], c.codex_installed);
+        EXPECT_EQ(record(list, "codex")["source"], c.codex_installed ? json("protocol_fallback") : json(nullptr));
+        EXPECT_EQ(record(list, "opencode")["installed"], c.opencode_installed);
+        EXPECT_EQ(record(list, "clawbot")["installed"], c.clawbot_installed);
+        // Not installed keeps the record's shape: no path, version or source.
+        if (!c.opencode_installed) {
+            EXPECT_EQ(record(list, "opencode")["version"], nullptr);
+            EXPECT_EQ(record(list, "opencode")["install_path"], nullptr);
+        }
     }
 }
 
@@ -186,6 +242,7 @@ TEST_F(DetectionOutside, EarlierCandidateWinsAndCodexRefusesToolPaths) {
     write_file(home("bin/local/Programs/codex/Codex.exe"), "");
     write_file(home("Applications/Codex.app"), "");
     write_file(home(".codex/config.toml"), "");
+    register_codex_handler();
     json list = detect();
     EXPECT_EQ(record(list, "codex")["source"], "protocol_fallback");
     EXPECT_EQ(record(list, "claude")["install_path"], home("Applications/Claude.app"));
