@@ -24,8 +24,10 @@ std::expected<StepList, std::string> inject_claude(std::string_view gateway_url,
     if (error) return std::unexpected("创建 Claude 目录失败: " + error.message());
 
     const fs::path config_path = folder / "claude_desktop_config.json";
+    auto read_config = json_form::read_user_object_file(config_path);
+    if (!read_config) return std::unexpected(read_config.error());
+    json config = std::move(*read_config);
     backup_file_if_exists(config_path);  // on every call, changed or not
-    json config = json_form::read_object_file(config_path);
     if (!config["mcpServers"].is_object()) config["mcpServers"] = json::object();
     json& env = config["env"];
     if (!env.is_object()) env = json::object();

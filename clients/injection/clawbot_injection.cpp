@@ -24,10 +24,11 @@ std::expected<StepList, std::string> inject_clawbot(std::string_view gateway_url
     auto home = home_or_error();
     if (!home) return std::unexpected(home.error());
     const fs::path config_path = *home / ".openclaw" / "openclaw.json";
-    if (auto made = ensure_parent_dir(config_path); !made) return std::unexpected(made.error());
-
     const json fresh_models = {{"mode", "merge"}, {"providers", json::object()}};
-    json config = json_form::read_object_file(config_path, json{{"models", fresh_models}});
+    auto read_config = json_form::read_user_object_file(config_path, json{{"models", fresh_models}});
+    if (!read_config) return std::unexpected(read_config.error());
+    json config = std::move(*read_config);
+    if (auto made = ensure_parent_dir(config_path); !made) return std::unexpected(made.error());
     json& models_section = config["models"];
     if (!models_section.is_object()) models_section = fresh_models;
     models_section["mode"] = "merge";

@@ -107,6 +107,17 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
     const std::vector<InjectedModelItem> models = given_models.empty() ? get_default_fallback_models() : given_models;
     const std::string catalog_name = provider_id + "-model-catalog.json";
     const fs::path catalog_path = codex_dir / catalog_name;
+    const fs::path config_path = codex_dir / "config.toml";
+    const fs::path auth_path = codex_dir / "auth.json";
+    // Both files are read before anything is written: one the user's tools left
+    // unreadable stops the injection with nothing changed, instead of being rebuilt from
+    // the keys we own and losing the user's settings.
+    auto read_config = codex_config::read_strictly(config_path);
+    if (!read_config) return std::unexpected(read_config.error());
+    toml::table config = std::move(*read_config);
+    auto read_auth = json_form::read_user_object_file(auth_path);
+    if (!read_auth) return std::unexpected(read_auth.error());
+    json auth = std::move(*read_auth);
     StepList steps;
 
     json entries = json::array();
@@ -115,9 +126,6 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
     if (!catalog_written) return std::unexpected("写入 Codex 专属模型目录失败: " + catalog_written.error());
     steps.push_back(std::string(*catalog_written ? "已生成" : "无变化，跳过") + " Codex 专属模型目录: " + catalog_name);
 
-    const fs::path config_path = codex_dir / "config.toml";
-    // A broken config.toml is rebuilt from the keys this injection owns.
-    toml::table config = codex_config::read_leniently(config_path);
     config.insert_or_assign("model_provider", provider_id);
     config.insert_or_assign("forced_login_method", "api");
     config.insert_or_assign("openai_base_url", std::string(gateway_url));
@@ -131,8 +139,6 @@ std::expected<StepList, std::string> inject_codex(std::string_view gateway_url, 
     steps.push_back(std::string(*config_written ? "已配置" : "无变化，跳过") + " Codex config.toml 供应商 [" +
                     provider_id + "] (" + brand + ") 与 API 模式");
 
-    const fs::path auth_path = codex_dir / "auth.json";
-    json auth = json_form::read_object_file(auth_path);
     auth["auth_mode"] = "apikey";
     auth["tokens"] = nullptr;  // stored sign-in tokens would pull Codex back into its own login
     auth["OPENAI_API_KEY"] = api_key;

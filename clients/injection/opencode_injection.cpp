@@ -43,10 +43,19 @@ std::expected<void, std::string> write_opencode_credentials(const fs::path& home
             targets.push_back(path);
         }
     }
-    const json credential = {{"type", "api"}, {"key", api_key}};
+    // Every file is read before any is written, so one the user's tools left unreadable
+    // stops the injection with nothing changed.
+    std::vector<json> contents;
     for (const auto& path : targets) {
+        auto credentials = json_form::read_user_object_file(path);
+        if (!credentials) return std::unexpected(credentials.error());
+        contents.push_back(std::move(*credentials));
+    }
+    const json credential = {{"type", "api"}, {"key", api_key}};
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const fs::path& path = targets[i];
         if (auto made = ensure_parent_dir(path); !made) return made;
-        json credentials = json_form::read_object_file(path);
+        json& credentials = contents[i];
         for (const std::string& name : {provider_id, std::string("velorium"), std::string("openai")}) {
             credentials[name] = credential;
         }
@@ -92,19 +101,21 @@ std::expected<StepList, std::string> inject_opencode(std::string_view gateway_ur
     const std::string affinity_id = derive_session_affinity_id("opencode", api_key);
     StepList steps;
 
-    if (auto written = write_opencode_credentials(*home, provider_id, api_key); !written) {
-        return std::unexpected(written.error());
-    }
-    steps.push_back("已写入专属 " + brand + " 凭据并清洗 OAuth 缓存");
-
     const fs::path config_dir = *home / ".config" / "opencode";
     const fs::path jsonc_path = config_dir / "opencode.jsonc";
     const fs::path json_path = config_dir / "opencode.json";
     const fs::path config_path = path_exists(json_path) && !path_exists(jsonc_path) ? json_path : jsonc_path;
+    const json schema_only = {{"$schema", settings::kOpenCodeConfigSchemaUrl}};
+    auto read_config = json_form::read_user_object_file(config_path, schema_only);
+    if (!read_config) return std::unexpected(read_config.error());
+    json config = std::move(*read_config);
+
+    if (auto written = write_opencode_credentials(*home, provider_id, api_key); !written) {
+        return std::unexpected(written.error());
+    }
+    steps.push_back("已写入专属 " + brand + " 凭据并清洗 OAuth 缓存");
     if (auto made = ensure_parent_dir(config_path); !made) return std::unexpected(made.error());
 
-    const json schema_only = {{"$schema", settings::kOpenCodeConfigSchemaUrl}};
-    json config = json_form::read_object_file(config_path, schema_only);
     if (!config.contains("$schema")) config["$schema"] = settings::kOpenCodeConfigSchemaUrl;
     config["model"] = default_model;
     json providers = config.contains("provider") && config["provider"].is_object() ? config["provider"] : json::object();

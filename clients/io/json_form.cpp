@@ -2,6 +2,7 @@
 #include "clients/io/json_form.hpp"
 
 #include "clients/io/atomic_file.hpp"
+#include "clients/io/json5.hpp"
 #include "clients/io/path_exists.hpp"
 #include "clients/io/text.hpp"
 
@@ -37,14 +38,37 @@ std::string blank_comment_lines(std::string_view text) {
     return out;
 }
 
+std::optional<nlohmann::json> parse_json5(std::string_view text) {
+    auto converted = json5::to_json(text);
+    return converted ? parse_strict(*converted) : std::nullopt;
+}
+
 }  // namespace
 
 nlohmann::json parse_lenient(std::string_view raw) {
     const std::string text = utf8_lossy(raw);
     if (trim(text).empty()) return nlohmann::json::object();
     if (auto parsed = parse_strict(text)) return std::move(*parsed);
+    if (auto parsed = parse_json5(text)) return std::move(*parsed);
     if (auto parsed = parse_strict(blank_comment_lines(text))) return std::move(*parsed);
     return nlohmann::json::object();
+}
+
+std::expected<nlohmann::json, std::string> read_user_object_file(const std::filesystem::path& path,
+                                                                 const nlohmann::json& when_missing) {
+    auto refused = [&](const std::string& reason) {
+        return std::unexpected("无法读取 " + path_text(path) + "，为保护现有设置未做任何修改: " + reason);
+    };
+    if (!path_exists(path)) return when_missing;
+    auto content = atomic_file::read_whole_file(path);
+    if (!content) return refused(content.error());
+    const std::string text = utf8_lossy(*content);
+    if (trim(text).empty()) return nlohmann::json::object();
+    std::optional<nlohmann::json> parsed = parse_strict(text);
+    if (!parsed) parsed = parse_json5(text);
+    if (!parsed) return refused("不是有效的 JSON 或 JSON5");
+    if (!parsed->is_object()) return refused("内容不是 JSON 对象");
+    return std::move(*parsed);
 }
 
 nlohmann::json read_object_file(const std::filesystem::path& path, const nlohmann::json& when_missing) {

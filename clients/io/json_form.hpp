@@ -23,11 +23,18 @@ namespace clients::json_form {
 // Strict JSON (no comments, no trailing commas); nullopt when the text is not JSON.
 [[nodiscard]] std::optional<nlohmann::json> parse_strict(std::string_view text);
 
-// Empty or blank text: an empty object. Else strict JSON; else the same text with every
-// line that starts (after white space) with "//" blanked; else an empty object. The
+// Empty or blank text: an empty object. Else strict JSON; else JSON5; else the same text
+// with every line that starts (after white space) with "//" blanked; else an empty object. The
 // value is returned whatever its type. Invalid UTF-8 bytes are read as U+FFFD, so one
 // stray byte does not throw away the rest of a user's file.
 [[nodiscard]] nlohmann::json parse_lenient(std::string_view text);
+
+// A client's own JSON file, read so that nothing of it is lost: a missing file gives
+// `when_missing`, a blank one an empty object, anything else must read (as JSON or JSON5)
+// as an object. Error, for a file that exists but cannot be read or is no object:
+// "无法读取 {path}，为保护现有设置未做任何修改: {reason}".
+[[nodiscard]] std::expected<nlohmann::json, std::string> read_user_object_file(
+    const std::filesystem::path& path, const nlohmann::json& when_missing = nlohmann::json::object());
 
 // Reads a client's JSON file as an object: a missing file gives `when_missing`, a file
 // that exists but cannot be read is read as the text "{}", anything else goes through

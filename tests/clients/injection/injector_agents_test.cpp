@@ -147,7 +147,7 @@ TEST(OpenCodeInjection, ForeignMembersSurviveAndOwnedOnesAreReplaced) {
 }
 
 TEST(OpenCodeInjection, BrokenAndWrongTypedFiles) {
-    const std::vector<std::string> texts = {"{\"provider\": \"x\"}", "[1]", "{\"a\": 1,}", "{ /* c */ }"};
+    const std::vector<std::string> texts = {"{\"provider\": \"x\"}", "{\"a\": 1,}", "{ /* c */ }"};
     for (const auto& text : texts) {
         InjectionHome home;
         write_file(home / ".config/opencode/opencode.jsonc", text);
@@ -347,7 +347,7 @@ TEST(ClawBotInjection, ForeignMembersSurvive) {
 TEST(ClawBotInjection, WrongTypedAndBrokenFiles) {
     const std::vector<std::string> texts = {R"({"models": [1], "agents": "x", "keep": true})",
                                             R"({"models": {"providers": 5}, "agents": {"defaults": 3}, "keep": true})",
-                                            "[1, 2]", "{\"a\": 1,}"};
+                                            "{\"a\": 1,}"};
     for (const auto& text : texts) {
         InjectionHome home;
         write_file(home / ".openclaw/openclaw.json", text);
@@ -357,6 +357,21 @@ TEST(ClawBotInjection, WrongTypedAndBrokenFiles) {
         EXPECT_EQ(config["models"]["providers"].size(), 2u) << text;
         EXPECT_EQ(config["agents"]["defaults"], json({{"model", "zarvo_ai/b-model"}})) << text;
     }
+}
+
+TEST(ClawBotInjection, HandWrittenJson5KeepsEverySection) {
+    InjectionHome home;
+    write_file(home / ".openclaw/openclaw.json",
+               "// written by hand, as OpenClaw documents it\n"
+               "{\n  gateway: { mode: 'local', port: 18789, },\n"
+               "  /* chat channels */ channels: { telegram: { enabled: true } },\n"
+               "  agents: { defaults: { workspace: '~/work', } },\n}\n");
+    expect_steps(run_clawbot());
+    json config = read_json(home / ".openclaw/openclaw.json");
+    EXPECT_EQ(config["gateway"], json({{"mode", "local"}, {"port", 18789}}));
+    EXPECT_EQ(config["channels"]["telegram"]["enabled"], true);
+    EXPECT_EQ(config["agents"]["defaults"]["workspace"], "~/work");
+    EXPECT_EQ(config["agents"]["defaults"]["model"], "zarvo_ai/b-model");
 }
 
 TEST(ClawBotInjection, VeloriumBrandAndBlankBrandName) {

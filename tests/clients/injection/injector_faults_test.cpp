@@ -61,7 +61,7 @@ TEST(InjectionFaults, UnwritableFolderGivesTheMessageAndKeepsTheOldFile) {
     };
     for (const auto& c : cases) {
         TempDir home;
-        const std::string old_text = "{\"old\": true}";
+        const std::string old_text = c.old_file.ends_with(".toml") ? "old = true\n" : "{\"old\": true}";
         write_file(home.path() / c.old_file, old_text);
         testing_support::hand_tree_to_unprivileged_user(home.path());
         fs::permissions(home.path() / c.locked_folder, static_cast<fs::perms>(0555));
@@ -102,7 +102,7 @@ TEST(InjectionFaults, SymlinkedConfigurationFilesStayLinks) {
     for (const auto& c : cases) {
         InjectionHome home;
         const fs::path real = home / "dotfiles/managed.conf";
-        write_file(real, "{}");
+        write_file(real, c.file.ends_with(".toml") ? "" : "{}");
         fs::permissions(real, static_cast<fs::perms>(0640));
         const fs::path link = home / c.file;
         fs::create_directories(link.parent_path());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 
@@ -311,16 +312,42 @@ TEST(CodexInjection, ModelIsKeptOnlyWhenItIsOneOfThePlansTextModels) {
     }
 }
 
-TEST(CodexInjection, BrokenFilesAreRebuiltFromTheOwnedKeys) {
-    InjectionHome home;
-    write_file(home / ".codex/config.toml", "model = \"b-model\"\n[unterminated\n");
-    write_file(home / ".codex/auth.json", "[\"an array\"]");
-    expect_steps(run_codex());
-    EXPECT_EQ(read_file(home / ".codex/config.toml"),
-              codex_config_text(home.path().string()) + "\n" + kZarvoProviderSection);
-    EXPECT_EQ(read_file(home / ".codex/config.toml.bak"), "model = \"b-model\"\n[unterminated\n");
-    EXPECT_EQ(read_file(home / ".codex/auth.json"), kCodexAuth);
-    EXPECT_EQ(read_file(home / ".codex/auth.json.bak"), "[\"an array\"]");
+TEST(Injection, AnUnreadableFileOfTheUserIsRefusedWithNothingChanged) {
+    struct Case {
+        std::string client;
+        std::string file;  // relative to the home
+        std::string text;
+        std::string reason;  // what the message ends with; "" for the TOML refusal
+    };
+    const std::string not_json = "不是有效的 JSON 或 JSON5";
+    const std::vector<Case> cases = {
+        {"codex", ".codex/config.toml", "model = \"b-model\"\n[unterminated\n", ""},
+        {"codex", ".codex/auth.json", "[\"an array\"]", "内容不是 JSON 对象"},
+        {"claude", "Library/Application Support/Claude/claude_desktop_config.json", "{\"a\": ", not_json},
+        {"opencode", ".config/opencode/opencode.jsonc", "{\"provider\": {\"mine\": 1}", not_json},
+        {"opencode", ".local/share/opencode/auth.json", "[1]", "内容不是 JSON 对象"},
+        {"clawbot", ".openclaw/openclaw.json", "{gateway: {mode: 'local'}, port: Infinity}", not_json},
+    };
+    for (const auto& c : cases) {
+        InjectionHome home;
+        write_file(home / c.file, c.text);
+        std::vector<fs::path> before;
+        for (const auto& entry : fs::recursive_directory_iterator(home.path())) before.push_back(entry.path());
+        auto result = clients::injector::inject_client_configuration(c.client, "https://gw.example/v1", "sk-one",
+                                                                     std::nullopt, std::nullopt, std::nullopt);
+        ASSERT_FALSE(result) << c.file;
+        const std::string expected = c.reason.empty()
+                                         ? std::string("config.toml 不是有效的 TOML，为保护现有设置未做任何修改")
+                                         : "无法读取 " + (home / c.file).string() + "，为保护现有设置未做任何修改: " + c.reason;
+        EXPECT_EQ(result.error(), expected) << c.file;
+        EXPECT_EQ(read_file(home / c.file), c.text) << c.file;
+        std::vector<fs::path> after;
+        for (const auto& entry : fs::recursive_directory_iterator(home.path())) after.push_back(entry.path());
+        std::erase_if(after, [&](const fs::path& p) { return p.string().find("/.local/share/zarvo-ai") != std::string::npos; });
+        std::ranges::sort(before);
+        std::ranges::sort(after);
+        EXPECT_EQ(after, before) << c.file << ": nothing written beside it";
+    }
 }
 
 TEST(CodexInjection, NonTableProvidersValueIsLeftAlone) {
@@ -412,9 +439,8 @@ TEST(ClaudeInjection, WrongTypedAndBrokenFiles) {
     const std::vector<std::pair<std::string, json>> cases = {
         {R"({"env": "x", "mcpServers": [1], "keep": 1})", json::parse(R"({"keep": 1, "mcpServers": {}})")},
         {"{\"env\": {\"A\": 1},}", json::parse(R"({"mcpServers": {}})")},
-        {"{\"a\": 1 // after a value\n}", json::parse(R"({"mcpServers": {}})")},
+        {"{\"a\": 1 // after a value\n}", json::parse(R"({"a": 1, "mcpServers": {}})")},
         {"// whole-line comment\n{\"a\": 1}", json::parse(R"({"a": 1, "mcpServers": {}})")},
-        {"[1, 2]", json::parse(R"({"mcpServers": {}})")},
     };
     for (const auto& [text, expected_rest] : cases) {
         InjectionHome home;

@@ -1,4 +1,5 @@
 // The written JSON form and the lenient reading of clients' JSON files.
+#include "clients/io/json5.hpp"
 #include "clients/io/json_form.hpp"
 
 #include <gtest/gtest.h>
@@ -59,15 +60,43 @@ TEST(JsonForm, LenientParseCases) {
         {"scalar kept", "42", json(42)},
         {"indented // comment lines", "{\n  // comment\n\t// another\r\n  \"a\": 1\n}", json{{"a", 1}}},
         {"comment line between key and value", "{\n\"a\":\n//x\n\"b\"}", json{{"a", "b"}}},
-        {"comment after a value", "{\n  \"a\": 1 // no\n}", empty},
-        {"block comment", "{ /* no */ \"a\": 1 }", empty},
-        {"trailing comma", "{\"a\": 1,}", empty},
+        {"comment after a value (JSON5)", "{\n  \"a\": 1 // yes\n}", json{{"a", 1}}},
+        {"block comment (JSON5)", "{ /* yes */ \"a\": 1 }", json{{"a", 1}}},
+        {"trailing comma (JSON5)", "{\"a\": 1,}", json{{"a", 1}}},
+        {"Infinity has no JSON form", "{\"a\": Infinity}", empty},
         {"broken", "{\"a\": ", empty},
         {"invalid UTF-8 byte replaced, rest kept", "{\"a\": \"x\xFFy\", \"b\": 2}",
          json{{"a", "x\xEF\xBF\xBDy"}, {"b", 2}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(clients::json_form::parse_lenient(c.text), c.expected) << c.name;
+    }
+}
+
+TEST(JsonForm, Json5ReadsAsTheSameValue) {
+    struct Case {
+        const char* name;
+        std::string text;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {"comments anywhere", "/* head */ {a: 1, // one\n b: /* two */ 2}", json{{"a", 1}, {"b", 2}}},
+        {"trailing commas", "{\"list\": [1, 2, ], \"o\": {\"k\": 'v', }, }", json{{"list", {1, 2}}, {"o", {{"k", "v"}}}}},
+        {"unquoted keys and single quotes", "{gateway: {mode: 'local', $x_1: 'it\\'s \"q\"'}}",
+         json{{"gateway", {{"mode", "local"}, {"$x_1", "it's \"q\""}}}}},
+        {"numbers", "[0x1F, +3, .5, 5., -0.25e1]", json::array({31, 3, 0.5, 5.0, -2.5})},
+        {"escapes and line continuation", "['a\\x41\\v\\0', 'one\\\ntwo']", json::array({"aA\v" + std::string(1, '\0'), "onetwo"})},
+        {"comment markers inside strings stay", "{u: 'http://x/*y*/'}", json{{"u", "http://x/*y*/"}}},
+        {"non-ASCII key and value", "{名前: '值'}", json{{"名前", "值"}}},
+    };
+    for (const auto& c : cases) {
+        auto converted = clients::json5::to_json(c.text);
+        ASSERT_TRUE(converted) << c.name;
+        EXPECT_EQ(json::parse(*converted), c.expected) << c.name;
+    }
+    for (const std::string bad : {"{a: Infinity}", "[NaN]", "{'open", "/* unterminated", "{\"a\": 1\n"}) {
+        auto converted = clients::json5::to_json(bad);
+        EXPECT_FALSE(converted && clients::json_form::parse_strict(*converted)) << bad;
     }
 }
 
