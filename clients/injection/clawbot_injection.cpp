@@ -1,9 +1,12 @@
 // ClawBot / OpenClaw: the provider, key and models merged into one openclaw.json.
 #include "clients/injection/injector_agents.hpp"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "clients/io/environment.hpp"
+#include "clients/io/errno_text.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/json_form.hpp"
 #include "clients/io/path_exists.hpp"
@@ -28,6 +31,11 @@ std::expected<StepList, std::string> inject_clawbot(std::string_view gateway_url
     auto read_config = json_form::read_user_object_file(config_path, json{{"models", fresh_models}});
     if (!read_config) return std::unexpected(read_config.error());
     json config = std::move(*read_config);
+    // OpenClaw creates its folder private and its own audit warns about one that is not.
+    if (!path_exists(config_path.parent_path()) && ::mkdir(config_path.parent_path().c_str(), 0700) != 0 &&
+        errno != EEXIST) {
+        return std::unexpected("创建目录失败: " + errno_text(errno));
+    }
     if (auto made = ensure_parent_dir(config_path); !made) return std::unexpected(made.error());
     json& models_section = config["models"];
     if (!models_section.is_object()) models_section = fresh_models;

@@ -69,6 +69,7 @@ std::expected<StepList, std::string> inject_client_configuration(
     const std::optional<std::vector<InjectedModelItem>>& models) {
     const std::string gateway = effective_gateway_url(gateway_url);
     const InjectionClient* client = find_injection_client(client_id);
+    if (auto key = require_api_key(api_key); client != nullptr && !key) return std::unexpected(key.error());
     // Every file the injection changes is first kept in the client's snapshot.
     std::optional<snapshots::ChangeScope> scope;
     if (client != nullptr) scope.emplace(client->id, "inject_client_configuration");

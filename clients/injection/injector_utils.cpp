@@ -130,6 +130,11 @@ std::expected<std::vector<InjectedModelItem>, std::string> resolve_text_models(
 
 nlohmann::json parse_jsonc_or_empty(std::string_view text) { return json_form::parse_lenient(text); }
 
+std::expected<void, std::string> require_api_key(std::string_view api_key) {
+    if (trim(api_key).empty()) return std::unexpected(std::string("API 密钥为空，未做任何修改：请先为套餐创建或选择密钥"));
+    return {};
+}
+
 std::string derive_session_affinity_id(std::string_view prefix, std::string_view api_key) {
     std::string_view key = trim(api_key);
     if (key.empty()) return std::string(prefix) + "-sess-default";

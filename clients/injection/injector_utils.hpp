@@ -86,6 +86,11 @@ enum class BlankBrandName { UseDefault, KeepEmpty };
 // The brand display name: the given name trimmed, or "Zarvo AI" when none was given.
 [[nodiscard]] std::string brand_display_name(const std::optional<std::string>& brand_name, BlankBrandName blank);
 
+// The key every client file and skill package carries: refused when it is blank after
+// trimming, since a client given an empty key fails at its first request with an error
+// that names neither the key nor the plan. Error: "API 密钥为空，未做任何修改：请先为套餐创建或选择密钥".
+[[nodiscard]] std::expected<void, std::string> require_api_key(std::string_view api_key);
+
 // The first model of the list, or the first default fallback model when the list is empty.
 [[nodiscard]] std::string first_model_id(const std::vector<InjectedModelItem>& models);
 

@@ -277,6 +277,7 @@ StepsOrError inject_image_skill_unified(std::string_view client_id, std::string_
                                         const std::optional<std::string>& default_text_model) {
     const SkillClient* client = find_skill_client(client_id);
     if (client == nullptr) return std::unexpected(unsupported(client_id));
+    if (auto key = injector_utils::require_api_key(api_key); !key) return std::unexpected(key.error());
     snapshots::ChangeScope scope(client->id, "inject_image_skill");
     return client->install(gateway_url, api_key, default_text_model);
 }

@@ -23,6 +23,36 @@ std::string args_for(const std::string& client, const std::string& models_member
            models_member + "}";
 }
 
+TEST(InjectionCli, ABlankKeyIsRefusedWithNothingWritten) {
+    struct Case {
+        std::string command, client, key;
+    };
+    const std::vector<Case> cases = {
+        {"inject_client_configuration", "codex", ""},
+        {"inject_client_configuration", "claude", " \t "},
+        {"inject_client_configuration", "openclaw", "\u3000"},
+        {"inject_image_skill", "hermes", "  "},
+    };
+    for (const auto& c : cases) {
+        OutsideFixture fixture;
+        auto result = fixture.invoke(c.command, "-",
+                                     json{{"clientId", c.client}, {"gatewayUrl", "https://gw.example/v1"},
+                                          {"apiKey", c.key}}.dump());
+        EXPECT_NE(result.exit_status, 0) << c.command << " " << c.client;
+        EXPECT_NE(result.err.find("API 密钥为空，未做任何修改"), std::string::npos) << c.client << ": " << result.err;
+        for (const char* folder : {".codex", "Library", ".openclaw", ".hermes"}) {
+            EXPECT_FALSE(fs::exists(fixture.home() / folder)) << c.client << " wrote " << folder;
+        }
+    }
+}
+
+TEST(InjectionCli, OpenClawFolderIsCreatedPrivate) {
+    OutsideFixture fixture;
+    auto result = inject(fixture, args_for("openclaw"));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(fs::status(fixture.home() / ".openclaw").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(InjectionCli, EveryClientAnswersItsStepLines) {
     struct Case {
         std::string client;
