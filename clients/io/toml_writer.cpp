@@ -1,6 +1,7 @@
 // TOML rendering by hand, so the output form is exactly ours and not the library's.
 #include "clients/io/toml_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -248,15 +249,33 @@ bool holds_unsafe_code_point(std::string_view text) {
     return false;
 }
 
-// nullopt when `text` already holds a private-use code point of that area, written or
-// escaped, since the way back could not tell it from a stand-in.
+// A code point of the area that the way back would take for a stand-in: one whose
+// counterpart is a guarded character. Any other private-use code point is left alone.
+bool collides_with_a_stand_in(char32_t code) {
+    return code >= kStandInBase && code <= 0xFFFFD && is_unsafe(code - kStandInBase);
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// True when `text` holds an escape "\UXXXXXXXX" that names such a code point.
+bool escapes_a_colliding_code_point(std::string_view text) {
+    for (std::size_t at = text.find("\\U"); at != std::string_view::npos; at = text.find("\\U", at + 2)) {
+        const std::string_view digits = text.substr(at + 2, 8);
+        if (digits.size() != 8 || !std::ranges::all_of(digits, is_hex)) continue;
+        if (collides_with_a_stand_in(static_cast<char32_t>(std::stoul(std::string(digits), nullptr, 16)))) return true;
+    }
+    return false;
+}
+
+// nullopt when `text` already holds a code point that collides with a stand-in, written or
+// escaped, since the way back could not tell it from one.
 std::optional<std::string> with_stand_ins(std::string_view text) {
-    if (text.find("\\U000F") != std::string_view::npos || text.find("\\U000f") != std::string_view::npos) return std::nullopt;
+    if (escapes_a_colliding_code_point(text)) return std::nullopt;
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Char c = char_at(text, at);
-        if (c.code >= kStandInBase && c.code <= 0xFFFFD) return std::nullopt;
+        if (collides_with_a_stand_in(c.code)) return std::nullopt;
         if (is_unsafe(c.code)) {
             append_utf8(out, kStandInBase + c.code);
         } else {

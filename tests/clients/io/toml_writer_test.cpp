@@ -166,9 +166,28 @@ TEST(TomlWriter, ParseReadsNonAsciiTextAsItself) {
     const std::string refused[] = {
         "when = 1979-05-27T07:32:\xCF\xA5\n",  // where a value ends
         std::string("a =[7 \xEF\xB9\xBF\t\0\0\0\n", 14),
-        "a = \"" + cafe + "\"\nb = \"\xF3\xB0\x80\x85\"\n",  // already holds a private-use code point
-        "a = \"" + cafe + "\"\nb = \"\\U000F0005\"\n",
+        // Already holds the private-use code point that stands in for "é", written or escaped.
+        "a = \"" + cafe + "\"\nb = \"\xF3\xB0\x83\xA9\"\n",
+        "a = \"" + cafe + "\"\nb = \"\\U000F00E9\"\n",
     };
     for (const auto& text : refused) EXPECT_FALSE(parse(text)) << text;
+
+    // Other private-use code points, and the text "\U000F" where it escapes nothing, are
+    // no reason to refuse a valid file.
+    struct Kept {
+        std::string text;
+        std::string b;
+    };
+    const std::vector<Kept> kept = {
+        {"a = \"" + cafe + "\"\nb = \"\xF3\xB0\x80\x85\"\n", "\xF3\xB0\x80\x85"},
+        {"a = \"" + cafe + "\"\nb = \"\\U000F0005\"\n", "\xF3\xB0\x80\x85"},
+        {"# C:\\U000Folder " + cafe + "\na = \"" + cafe + "\"\nb = 'C:\\U000Folder'\n", "C:\\U000Folder"},
+    };
+    for (const auto& c : kept) {
+        auto read_back = parse(c.text);
+        ASSERT_TRUE(read_back) << c.text;
+        EXPECT_EQ((*read_back)["a"].value<std::string>(), cafe) << c.text;
+        EXPECT_EQ((*read_back)["b"].value<std::string>(), c.b) << c.text;
+    }
 }
 }  // namespace
