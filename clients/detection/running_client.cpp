@@ -41,12 +41,23 @@ bool is_regular(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// A bundle path in the full command lines of `ps` (the macOS layout of an application).
-std::optional<std::string> running_bundle(std::string_view bundle) {
+// Full command lines: from `ps` where it lists full paths (macOS), else from the user's own
+// processes in the process table; never other accounts' command lines.
+std::vector<std::string> running_command_lines() {
+    if (!platform::detection_traits().ps_lists_executable_paths) {
+        std::vector<std::string> lines;
+        for (const auto& process : list_processes()) lines.push_back(utf8_lossy(process.command_line));
+        return lines;
+    }
     auto listing = run_tool({"ps", "-axww", "-o", "command="});
-    if (!listing) return std::nullopt;
+    if (!listing) return {};
+    return trimmed_lines(utf8_lossy(listing->standard_output));
+}
+
+// A bundle path in the full command lines (the macOS layout of an application).
+std::optional<std::string> running_bundle(std::string_view bundle) {
     std::string needle = std::string(bundle) + ".app";
-    for (const auto& line : trimmed_lines(utf8_lossy(listing->standard_output))) {
+    for (const auto& line : running_command_lines()) {
         if (!line.contains(needle)) continue;
         std::string_view candidate(line);
         candidate = candidate.substr(0, candidate.find(".app") + 4);

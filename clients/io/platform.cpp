@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "clients/io/child_process.hpp"
 
@@ -27,6 +28,8 @@ bool is_desktop_launcher(std::string_view target) {
     return target.ends_with(".desktop") && is_regular_file(target);
 }
 
+std::string own_user_id() { return std::to_string(::geteuid()); }
+
 }  // namespace
 
 std::vector<std::string> opener_command(std::string_view target, Platform platform) {
@@ -45,14 +48,21 @@ std::vector<std::string> stop_command(std::string_view pattern, Platform platfor
     // procps' "-A" spares this program and its ancestors: their command lines may hold a
     // client's name (`zarvo-ai invoke launch_client_app {"clientId":"codex"}`, a wrapping
     // shell), and the stop must not end the caller that asked for it.
-    if (platform == Platform::Linux) return {text(kLinuxTools.stopper), "-A", "-i", "-f", text(pattern)};
+    // "-U" keeps it to the user's own processes: another account's program named like a
+    // client is none of ours to stop.
+    if (platform == Platform::Linux) {
+        return {text(kLinuxTools.stopper), "-U", own_user_id(), "-A", "-i", "-f", text(pattern)};
+    }
     return {text(kMacOsTools.stopper), "-i", "-f", text(pattern)};
 }
 
 std::vector<std::string> probe_command(std::string_view pattern, Platform platform) {
     // The same ancestor exclusion as the stopper: `zarvo-ai invoke detect_installed_clients`
     // with a custom path naming a client would otherwise find itself running.
-    if (platform == Platform::Linux) return {text(kLinuxTools.prober), "-A", "-i", "-f", text(pattern)};
+    // Only the user's own processes count as a running client.
+    if (platform == Platform::Linux) {
+        return {text(kLinuxTools.prober), "-U", own_user_id(), "-A", "-i", "-f", text(pattern)};
+    }
     return {text(kMacOsTools.prober), "-i", "-f", text(pattern)};
 }
 

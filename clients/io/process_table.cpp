@@ -6,7 +6,9 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,24 +41,20 @@ std::vector<std::string> nul_items(std::string_view bytes) {
     return items;
 }
 
-std::string executable_of(const fs::path& process_dir, const std::vector<std::string>& arguments) {
+std::string executable_of(const fs::path& process_dir) {
     std::error_code ec;
     fs::path target = fs::read_symlink(process_dir / "exe", ec);
-    if (!ec && !target.empty()) {
-        // A binary replaced by an update while it runs still names the installed program.
-        std::string text = target.string();
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (text.ends_with(kDeleted)) text.resize(text.size() - kDeleted.size());
-        return text;
-    }
-    if (arguments.empty()) return {};
-    // Some programs rewrite their title into one item with spaces; its first word is the
-    // program then.
-    const std::string& first = arguments.front();
-    if (arguments.size() == 1 && first.contains(' ') && !fs::exists(fs::path(first), ec)) {
-        return first.substr(0, first.find(' '));
-    }
-    return first;
+    if (ec || target.empty()) return {};
+    // A binary replaced by an update while it runs still names the installed program.
+    std::string text = target.string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (text.ends_with(kDeleted)) text.resize(text.size() - kDeleted.size());
+    return text;
+}
+
+bool owned_by(const fs::path& process_dir, unsigned owner) {
+    struct stat info {};
+    return ::stat(process_dir.c_str(), &info) == 0 && info.st_uid == owner;
 }
 
 std::string joined(const std::vector<std::string>& arguments) {
@@ -70,16 +68,17 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::vector<ProcessEntry> list_processes(const fs::path& proc_root) {
+std::vector<ProcessEntry> list_processes(const fs::path& proc_root, std::optional<unsigned> owner) {
+    const unsigned user = owner.value_or(static_cast<unsigned>(::geteuid()));
     std::vector<ProcessEntry> processes;
     std::error_code ec;
     for (fs::directory_iterator it(proc_root, ec), end; !ec && it != end; it.increment(ec)) {
         auto pid = pid_of(it->path());
-        if (!pid) continue;
+        if (!pid || !owned_by(it->path(), user)) continue;
         auto command_line = read_whole(it->path() / "cmdline");
         if (!command_line) continue;  // gone meanwhile
         auto arguments = nul_items(*command_line);
-        ProcessEntry entry{*pid, executable_of(it->path(), arguments), arguments.empty() ? "" : arguments.front(),
+        ProcessEntry entry{*pid, executable_of(it->path()), arguments.empty() ? "" : arguments.front(),
                            joined(arguments)};
         if (entry.executable.empty() && entry.command_line.empty()) continue;  // a kernel thread
         processes.push_back(std::move(entry));

@@ -14,7 +14,8 @@ namespace clients {
 
 struct ProcessEntry {
     int pid = 0;
-    // The file the process runs (/proc/PID/exe), else the first word of its command line.
+    // The file the process runs (/proc/PID/exe); empty when it cannot be read. Never taken
+    // from the command line, whose first item any program may set as it likes.
     std::string executable;
     // The first item of its command line (the program as it was started).
     std::string program;
@@ -24,9 +25,11 @@ struct ProcessEntry {
 
 inline const std::filesystem::path kProcRoot = "/proc";
 
-// Processes in ascending id order. Kernel threads (no executable, no command line) and
-// processes that end while they are read are left out.
-[[nodiscard]] std::vector<ProcessEntry> list_processes(const std::filesystem::path& proc_root = kProcRoot);
+// The user's own processes (those whose /proc entry `owner` owns; the effective user id
+// when not given) in ascending id order. Other accounts' processes, kernel threads (no
+// executable, no command line) and processes that end while they are read are left out.
+[[nodiscard]] std::vector<ProcessEntry> list_processes(const std::filesystem::path& proc_root = kProcRoot,
+                                                       std::optional<unsigned> owner = std::nullopt);
 
 // The id itself and each parent up to the first process, from the stat files.
 [[nodiscard]] std::vector<int> process_and_ancestors(int pid, const std::filesystem::path& proc_root = kProcRoot);

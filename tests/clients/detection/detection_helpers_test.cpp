@@ -2,6 +2,8 @@
 // the pgrep probe and the running-bundle probe (with fake tools on PATH).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
 #include "clients/detection/running_client.hpp"
@@ -119,7 +121,7 @@ protected:
 TEST_F(ProbeTest, IsProcessRunningNeedsSuccessAndOutput) {
     tools.add("pgrep", "4242\n", 0);
     EXPECT_TRUE(clients::is_process_running("Codex.exe"));
-    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-A", "-i", "-f", "Codex"}}));
+    EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-U", std::to_string(::geteuid()), "-A", "-i", "-f", "Codex"}}));
 
     tools.add("pgrep", "", 0);
     EXPECT_FALSE(clients::is_process_running("Codex"));

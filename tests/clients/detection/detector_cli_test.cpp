@@ -2,6 +2,8 @@
 // a throw-away HOME and fake `ps`/`pgrep` first on PATH.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/test_support.hpp"
@@ -376,11 +378,13 @@ TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
 
     std::vector<std::string> patterns;
     for (const auto& call : fx.tools().calls("pgrep")) {
-        ASSERT_EQ(call.size(), 4u);
-        EXPECT_EQ(call[0], "-A");  // never this program nor its callers
-        EXPECT_EQ(call[1], "-i");
-        EXPECT_EQ(call[2], "-f");
-        patterns.push_back(call[3]);
+        ASSERT_EQ(call.size(), 6u);
+        EXPECT_EQ(call[0], "-U");  // the user's own processes only
+        EXPECT_EQ(call[1], std::to_string(::geteuid()));
+        EXPECT_EQ(call[2], "-A");  // never this program nor its callers
+        EXPECT_EQ(call[3], "-i");
+        EXPECT_EQ(call[4], "-f");
+        patterns.push_back(call[5]);
     }
     const std::vector<std::string> expected = {
         "codex", "Codex", "ChatGPT",                                   // codex stops at its third name

@@ -33,11 +33,11 @@ TEST(PlatformCommands, BothColumnsBuildTheirArgumentVectors) {
     const std::vector<Case> cases{
         {"opener", {"xdg-open", odd}, {"open", odd}, [&](Platform p) { return opener_command(odd, p); }},
         {"stopper",
-         {"pkill", "-A", "-i", "-f", "OpenAI Codex"},
+         {"pkill", "-U", std::to_string(::geteuid()), "-A", "-i", "-f", "OpenAI Codex"},
          {"pkill", "-i", "-f", "OpenAI Codex"},
          [](Platform p) { return stop_command("OpenAI Codex", p); }},
         {"prober",
-         {"pgrep", "-A", "-i", "-f", "claw"},
+         {"pgrep", "-U", std::to_string(::geteuid()), "-A", "-i", "-f", "claw"},
          {"pgrep", "-i", "-f", "claw"},
          [](Platform p) { return probe_command("claw", p); }},
         {"downloader",

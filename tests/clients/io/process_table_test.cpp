@@ -33,7 +33,7 @@ TEST_F(FakeProc, ListsExecutablesAndCommandLinesInIdOrder) {
     using namespace std::string_literals;
     process(42, "/opt/Codex/codex\0--type=gpu\0"s, "/opt/Codex/codex");
     process(7, "");  // a kernel thread: neither executable nor command line
-    process(100, "/opt/OpenAI Codex/Codex\0-x\0"s);  // no readable exe: the first argument
+    process(100, "/opt/OpenAI Codex/Codex\0-x\0"s);  // no readable exe: never the first argument
     process(9, "Claude --type=renderer"s);             // a title rewritten into one item
     process(300, "codex\0"s, "/usr/local/bin/codex (deleted)");
     fs::create_directories(root.path() / "self");
@@ -45,13 +45,28 @@ TEST_F(FakeProc, ListsExecutablesAndCommandLinesInIdOrder) {
     ASSERT_EQ(processes.size(), 4u);
     EXPECT_EQ(processes[2].program, "/opt/OpenAI Codex/Codex");
     const std::vector<std::tuple<int, std::string, std::string>> expected = {
-        {9, "Claude", "Claude --type=renderer"},
+        {9, "", "Claude --type=renderer"},
         {42, "/opt/Codex/codex", "/opt/Codex/codex --type=gpu"},
-        {100, "/opt/OpenAI Codex/Codex", "/opt/OpenAI Codex/Codex -x"},
+        {100, "", "/opt/OpenAI Codex/Codex -x"},
         {300, "/usr/local/bin/codex", "codex"},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(clients::list_processes(root.path() / "missing").empty());
+}
+
+TEST_F(FakeProc, OnlyTheUsersOwnProcessesAreListed) {
+    using namespace std::string_literals;
+    // Another account's program named like a client, its executable unreadable to us and its
+    // first argument chosen freely.
+    process(50, "/opt/codex-desktop/codex-desktop\0codex://x\0"s);
+    process(51, "/usr/bin/sleep\0"s, "/usr/bin/sleep");
+    const unsigned me = static_cast<unsigned>(::geteuid());
+    EXPECT_EQ(clients::list_processes(root.path(), me + 1).size(), 0u) << "another owner's entries";
+    if (me != 0) GTEST_SKIP() << "handing an entry to another account needs root";
+    ASSERT_EQ(::chown((root.path() / "50").c_str(), 65534, 65534), 0);
+    const auto processes = clients::list_processes(root.path());
+    ASSERT_EQ(processes.size(), 1u);
+    EXPECT_EQ(processes[0].pid, 51);
 }
 
 TEST_F(FakeProc, AncestorsFollowTheParentFieldAfterTheName) {

@@ -3,6 +3,8 @@
 // the failures of tools that cannot start, in process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -29,7 +31,7 @@ std::string reply_text(const std::string& out) {
 
 Calls stop_calls(const std::vector<std::string>& patterns) {
     Calls calls;
-    for (const auto& pattern : patterns) calls.push_back({"-A", "-i", "-f", pattern});
+    for (const auto& pattern : patterns) calls.push_back({"-U", std::to_string(::geteuid()), "-A", "-i", "-f", pattern});
     return calls;
 }
 
