@@ -11,6 +11,7 @@
 #include "clients/io/path_exists.hpp"
 #include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/user_dirs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,13 @@ std::expected<std::string, std::string> installer_image_name(std::string_view fi
     return replace_all(std::string(*last), ".exe", ".dmg");
 }
 
-fs::path downloads_folder() { return home_directory().value_or(fs::path("/Users/Shared")) / "Downloads"; }
+fs::path downloads_folder() { return user_dirs::download_folder(home_directory().value_or(fs::path("/Users/Shared"))); }
+
+std::expected<fs::path, std::string> ensure_downloads_folder() {
+    auto folder = user_dirs::ensure_download_folder(home_directory().value_or(fs::path("/Users/Shared")));
+    if (!folder) return std::unexpected("创建下载目录 " + path_text(downloads_folder()) + " 失败: " + folder.error());
+    return folder;
+}
 
 std::expected<std::vector<fs::path>, std::string> installer_candidates(std::string_view file_name) {
     auto image_name = installer_image_name(file_name);
@@ -117,7 +124,9 @@ std::expected<std::string, std::string> save_and_run_installer(std::string_view 
     if (!bytes) return std::unexpected(bytes.error());
     auto image_name = installer_image_name(file_name);
     if (!image_name) return std::unexpected(image_name.error());
-    const fs::path image = downloads_folder() / *image_name;
+    auto downloads = ensure_downloads_folder();
+    if (!downloads) return std::unexpected("写入安装镜像失败: " + downloads.error());
+    const fs::path image = *downloads / *image_name;
     // Written atomically: a full disk must not destroy an earlier complete image of the name.
     if (auto written = atomic_file::replace_file(image, *bytes); !written) {
         return std::unexpected("写入安装镜像失败: " + written.error());
@@ -140,7 +149,9 @@ std::expected<std::string, std::string> download_and_run_installer(std::string_v
                                                                    std::string_view file_name) {
     auto image_name = installer_image_name(file_name);
     if (!image_name) return std::unexpected(image_name.error());
-    const fs::path image = downloads_folder() / *image_name;
+    auto downloads = ensure_downloads_folder();
+    if (!downloads) return std::unexpected("下载安装镜像失败: " + downloads.error());
+    const fs::path image = *downloads / *image_name;
     auto download = run_tool(platform::download_command(image.string(), download_url),
                              {.capture_output = false, .working_directory = {}});
     if (!download) return std::unexpected("下载安装镜像失败: " + download.error());
@@ -149,11 +160,12 @@ std::expected<std::string, std::string> download_and_run_installer(std::string_v
 }
 
 std::expected<std::string, std::string> open_downloads_folder() {
-    const fs::path downloads = downloads_folder();
-    if (auto opened = platform::open_target(downloads.string()); !opened) {
+    auto downloads = ensure_downloads_folder();
+    if (!downloads) return std::unexpected("打开文件夹失败: " + downloads.error());
+    if (auto opened = platform::open_target(downloads->string()); !opened) {
         return std::unexpected("打开文件夹失败: " + opened.error());
     }
-    return "已打开下载目录: " + path_text(downloads);
+    return "已打开下载目录: " + path_text(*downloads);
 }
 
 }  // namespace clients::commands

@@ -23,8 +23,12 @@ inline constexpr std::uintmax_t kCompleteImageMinimumSize = 2 * 1024 * 1024;
 // The last path component, with ".exe" turned into ".dmg" unless it already ends ".dmg".
 [[nodiscard]] std::expected<std::string, std::string> installer_image_name(std::string_view file_name);
 
-// The user's Downloads folder (never created here).
+// The user's download folder (XDG_DOWNLOAD_DIR, else ~/Downloads); never created here.
 [[nodiscard]] std::filesystem::path downloads_folder();
+
+// The same folder, created when it is missing (a fresh account, a minimal desktop).
+// Error: "创建下载目录 {folder} 失败: {system text}".
+[[nodiscard]] std::expected<std::filesystem::path, std::string> ensure_downloads_folder();
 
 // Where a finished download of this file may lie, in order of preference.
 [[nodiscard]] std::expected<std::vector<std::filesystem::path>, std::string> installer_candidates(

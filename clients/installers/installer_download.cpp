@@ -67,7 +67,9 @@ std::expected<OpenDownload*, std::string> start_download(std::string_view id, st
     if (open_downloads.size() >= kMaxOpenDownloads) return std::unexpected("同时进行的下载任务过多");
     auto image_name = commands::installer_image_name(file_name);
     if (!image_name) return std::unexpected(image_name.error());
-    const fs::path folder = commands::downloads_folder();
+    auto downloads = commands::ensure_downloads_folder();
+    if (!downloads) return std::unexpected("写入安装镜像失败: " + downloads.error());
+    const fs::path folder = *downloads;
     clear_leftovers(folder, *image_name);
     auto file = TemporaryFile::create(folder, *image_name, kTemporaryTag, 0644);
     if (!file) return std::unexpected("写入安装镜像失败: " + file.error());

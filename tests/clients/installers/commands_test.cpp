@@ -219,12 +219,11 @@ TEST_F(SaveAndRunInstaller, BadBase64WritesNothing) {
     }
 }
 
-TEST_F(SaveAndRunInstaller, MissingDownloadsFolderFailsTheWrite) {
+TEST_F(SaveAndRunInstaller, MissingDownloadsFolderIsCreated) {
     fs::remove(downloads());
     auto result = invoke("save_and_run_installer", R"({"fileName":"Codex.exe","fileBase64":"QUJD"})");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "写入安装镜像失败: No such file or directory\n");
-    EXPECT_FALSE(fs::exists(downloads()));
+    EXPECT_EQ(result.exit_status, 1) << "the unsigned image is kept but not opened";
+    EXPECT_EQ(read_file(downloads() / "Codex.dmg"), "ABC");
 }
 
 // A full disk must not destroy an earlier complete image of the same name. A file size
@@ -424,13 +423,28 @@ TEST(DownloadAndRunInstallerInProcess, MissingCurlIsReportedWithTheSystemsReason
     EXPECT_EQ(result.error(), "下载安装镜像失败: No such file or directory");
 }
 
-TEST(OpenDownloadsFolder, OpensTheFolderOfTheHome) {
-    ProcessFixture fixture;
-    auto result = fixture.invoke("open_downloads_folder");
-    const std::string folder = (fixture.home() / "Downloads").string();
-    ASSERT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(reply_text(result.out), "已打开下载目录: " + folder);
-    EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{folder}}));
+TEST(OpenDownloadsFolder, OpensTheDesktopsDownloadFolderCreatingItWhenMissing) {
+    struct Case {
+        const char* what;
+        std::string user_dirs;  // ~/.config/user-dirs.dirs; "" for none
+        std::string folder;     // relative to the home
+    };
+    const std::vector<Case> cases = {
+        {"no user-dirs.dirs", "", "Downloads"},
+        {"a Chinese desktop", "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\n", "下载"},
+        {"a folder with a quote", "XDG_DOWNLOAD_DIR=\"$HOME/My \\\"DL\\\"\"\n", "My \"DL\""},
+        {"the home itself means none", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads"},
+    };
+    for (const auto& c : cases) {
+        ProcessFixture fixture;
+        if (!c.user_dirs.empty()) write_file(fixture.home() / ".config/user-dirs.dirs", c.user_dirs);
+        auto result = fixture.invoke("open_downloads_folder");
+        const std::string folder = (fixture.home() / c.folder).string();
+        ASSERT_EQ(result.exit_status, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(reply_text(result.out), "已打开下载目录: " + folder) << c.what;
+        EXPECT_TRUE(fs::is_directory(folder)) << c.what;
+        EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", 1), (Calls{{folder}})) << c.what;
+    }
 }
 
 }  // namespace

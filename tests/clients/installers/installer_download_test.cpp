@@ -246,12 +246,13 @@ TEST_F(InstallerDownload, FailedWriteEndsTheDownloadAndKeepsTheEarlierImage) {
     EXPECT_FALSE(download::finish_download("dl-full"));
 }
 
-TEST_F(InstallerDownload, MissingDownloadsFolderFailsTheFirstPiece) {
+TEST_F(InstallerDownload, MissingDownloadsFolderIsCreatedByTheFirstPiece) {
     fs::remove(downloads());
-    auto refused = download::append_chunk("dl-x", "Zarvo.dmg", "QUJD");
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "写入安装镜像失败: No such file or directory");
-    EXPECT_FALSE(fs::exists(downloads()));
+    auto appended = download::append_chunk("dl-x", "Zarvo.dmg", "QUJD");
+    ASSERT_TRUE(appended) << appended.error();
+    EXPECT_TRUE(fs::is_directory(downloads()));
+    download::cancel_download("dl-x");
+    EXPECT_TRUE(fs::is_empty(downloads())) << "the cancelled temporary is gone";
 }
 
 // The page reaches the download through the command table, one task at a time.
