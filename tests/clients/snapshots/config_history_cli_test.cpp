@@ -121,4 +121,29 @@ TEST(ConfigHistoryCli, RestoringTheSnapshotThatPruningWouldDropSucceeds) {
     EXPECT_EQ(after.size(), 21u) << "pruned once the files were back";
 }
 
+// Overwritten by something else entirely: SQLite cannot read the file, which is exactly
+// when the good copy is needed. What was there is kept, byte for byte, for an undo.
+TEST(ConfigHistoryCli, ADamagedStateDatabaseIsKeptAsItIsAndTheGoodCopyComesBack) {
+    ProcessFixture fixture;
+    set_provider(fixture, "openai");
+    repair(fixture);
+    const std::string good = list(fixture)[0]["id"];
+    const std::string garbage(4096, 'x');
+    write_file(state_database(fixture), garbage);
+    for (const char* log : {"-wal", "-shm"}) write_file(state_database(fixture).string() + log, "stale log");
+
+    auto restored = restore(fixture, good);
+    ASSERT_EQ(restored.exit_status, 0) << restored.err;
+    EXPECT_EQ(provider_of(fixture), "openai");
+    for (const char* log : {"-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(state_database(fixture).string() + log)) << log;
+    }
+
+    const json after = list(fixture);
+    ASSERT_EQ(after[0]["operation"], "restore_config_snapshot");
+    auto undone = restore(fixture, after[0]["id"]);
+    ASSERT_EQ(undone.exit_status, 0) << undone.err;
+    EXPECT_EQ(read_file(state_database(fixture)), garbage) << "the damaged file as it was";
+}
+
 }  // namespace
