@@ -3,7 +3,10 @@
 // while pruning is due, and a state database damaged beyond SQLite's reach.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <thread>
 
 #include "clients/io/sqlite_db.hpp"
 #include "tests/support/process_test_support.hpp"
@@ -144,6 +147,25 @@ TEST(ConfigHistoryCli, ADamagedStateDatabaseIsKeptAsItIsAndTheGoodCopyComesBack)
     auto undone = restore(fixture, after[0]["id"]);
     ASSERT_EQ(undone.exit_status, 0) << undone.err;
     EXPECT_EQ(read_file(state_database(fixture)), garbage) << "the damaged file as it was";
+}
+
+// A writer of a client's files waits while another holds that client's lock (here the
+// test, as another instance of the program would), and goes ahead once it is released.
+TEST(ConfigHistoryCli, WritersOfOneClientWaitForEachOther) {
+    ProcessFixture fixture;
+    const fs::path lock_file = fixture.home() / ".local/share/zarvo-ai/snapshots/codex.lock";
+    fs::create_directories(lock_file.parent_path());
+    const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const fs::path auth = fixture.home() / ".codex/auth.json";
+
+    std::thread writer([&fixture] { inject_codex(fixture, 1); });
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(fs::exists(auth)) << "written while another writer held the client";
+    ::close(fd);
+    writer.join();
+    EXPECT_TRUE(fs::exists(auth)) << "written once the lock was released";
 }
 
 }  // namespace
