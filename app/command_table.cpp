@@ -16,6 +16,7 @@
 #include "clients/installers/installer_download.hpp"
 #include "clients/processes/process_manager.hpp"
 #include "clients/detection/running_client.hpp"
+#include "clients/snapshots/client_lock.hpp"
 #include "clients/snapshots/config_snapshots.hpp"
 
 namespace app {
@@ -42,6 +43,15 @@ constexpr auto as_null = [] { return Reply(nullptr); };
 constexpr auto as_optional_text = [](const std::optional<std::string>& text) {
     return text ? Reply(*text) : Reply(nullptr);
 };
+
+// Runs `run` holding the lock of the client whose files it writes: commands on the task
+// pool and on the UI thread (and other instances) never write one client's files at once.
+template <class Run>
+Result holding_client_lock(std::string_view client_id, Run&& run) {
+    auto lock = clients::snapshots::ClientLock::acquire(client_id);
+    if (!lock) return std::unexpected(std::move(lock.error()));
+    return run();
+}
 
 // ---- Window commands ----
 
@@ -140,11 +150,13 @@ std::vector<CommandRow> build_table() {
                      record_list_arg<clients::InjectedModelItem>("models")},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::injector::inject_client_configuration(
-                                             args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
-                                             args.optional_text("brandId"), args.optional_text("brandName"),
-                                             args.records<clients::InjectedModelItem>("models")),
-                                         as_reply);
+                        return holding_client_lock(args.text("clientId"), [&]() -> Result {
+                            return transform(clients::injector::inject_client_configuration(
+                                                 args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                                                 args.optional_text("brandId"), args.optional_text("brandName"),
+                                                 args.records<clients::InjectedModelItem>("models")),
+                                             as_reply);
+                        });
                     }});
 
     // ---- Image skill ----
@@ -155,17 +167,21 @@ std::vector<CommandRow> build_table() {
                      {"defaultTextModel", Kind::OptionalText}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::injector_skills::inject_image_skill_unified(
-                                             args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
-                                             args.optional_text("defaultTextModel")),
-                                         as_reply);
+                        return holding_client_lock(args.text("clientId"), [&]() -> Result {
+                            return transform(clients::injector_skills::inject_image_skill_unified(
+                                                 args.text("clientId"), args.text("gatewayUrl"), args.text("apiKey"),
+                                                 args.optional_text("defaultTextModel")),
+                                             as_reply);
+                        });
                     }});
     rows.push_back({"restore_image_skill",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::injector_skills::restore_image_skill_unified(args.text("clientId")),
-                                         as_reply);
+                        return holding_client_lock(args.text("clientId"), [&]() -> Result {
+                            return transform(
+                                clients::injector_skills::restore_image_skill_unified(args.text("clientId")), as_reply);
+                        });
                     }});
     rows.push_back({"check_image_skill_status",
                     {{"clientId", Kind::RequiredText}},
@@ -175,27 +191,28 @@ std::vector<CommandRow> build_table() {
                     }});
 
     // ---- Codex state ----
-    rows.push_back({"load_codex_quick_config",
-                    {},
-                    RunsOn::UiThread,
-                    [](const Arguments&, CommandContext&) -> Result {
+    rows.push_back({"load_codex_quick_config", {}, RunsOn::UiThread, [](const Arguments&, CommandContext&) -> Result {
                         return transform(clients::codex_state::load_codex_quick_config(), as_reply);
                     }});
     rows.push_back({"save_codex_quick_config",
                     {record_arg<clients::codex_state::CodexQuickConfig>("config")},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::codex_state::save_codex_quick_config(
-                                             args.record<clients::codex_state::CodexQuickConfig>("config")),
-                                         as_reply);
+                        return holding_client_lock("codex", [&]() -> Result {
+                            return transform(clients::codex_state::save_codex_quick_config(
+                                                 args.record<clients::codex_state::CodexQuickConfig>("config")),
+                                             as_reply);
+                        });
                     }});
     rows.push_back({"repair_codex_session_visibility",
                     {{"brandId", Kind::OptionalText}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(
-                            clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId")),
-                            as_reply);
+                        return holding_client_lock("codex", [&]() -> Result {
+                            return transform(
+                                clients::codex_state::repair_codex_session_visibility(args.optional_text("brandId")),
+                                as_reply);
+                        });
                     }});
 
     // ---- Configuration snapshots ----
@@ -205,16 +222,17 @@ std::vector<CommandRow> build_table() {
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::snapshots::list_config_snapshots(args.text("clientId")),
-                                         as_reply);
+                        return transform(clients::snapshots::list_config_snapshots(args.text("clientId")), as_reply);
                     }});
     rows.push_back({"restore_config_snapshot",
                     {{"clientId", Kind::RequiredText}, {"snapshotId", Kind::RequiredText}},
                     RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::snapshots::restore_config_snapshot(args.text("clientId"),
-                                                                                     args.text("snapshotId")),
-                                         as_reply);
+                        return holding_client_lock(args.text("clientId"), [&]() -> Result {
+                            return transform(clients::snapshots::restore_config_snapshot(args.text("clientId"),
+                                                                                         args.text("snapshotId")),
+                                             as_reply);
+                        });
                     }});
 
     // ---- Installers ----
@@ -228,23 +246,22 @@ std::vector<CommandRow> build_table() {
                     {{"fileName", Kind::RequiredText}, {"fileBase64", Kind::RequiredText}},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::commands::save_and_run_installer(args.text("fileName"),
-                                                                                   args.text("fileBase64")),
-                                         as_reply);
+                        return transform(
+                            clients::commands::save_and_run_installer(args.text("fileName"), args.text("fileBase64")),
+                            as_reply);
                     }});
     // A download the page streams in pieces: written to the Downloads folder as it comes,
     // checked and opened at the end. Each piece runs on the task pool so the window stays
     // responsive while a large image is written and hashed.
-    rows.push_back({"append_installer_chunk",
-                    {{"downloadId", Kind::RequiredText},
-                     {"fileName", Kind::RequiredText},
-                     {"chunkBase64", Kind::RequiredText}},
-                    RunsOn::TaskPool,
-                    [](const Arguments& args, CommandContext&) -> Result {
-                        return transform(clients::installer_download::append_chunk(
-                                             args.text("downloadId"), args.text("fileName"), args.text("chunkBase64")),
-                                         as_reply);
-                    }});
+    rows.push_back(
+        {"append_installer_chunk",
+         {{"downloadId", Kind::RequiredText}, {"fileName", Kind::RequiredText}, {"chunkBase64", Kind::RequiredText}},
+         RunsOn::TaskPool,
+         [](const Arguments& args, CommandContext&) -> Result {
+             return transform(clients::installer_download::append_chunk(args.text("downloadId"), args.text("fileName"),
+                                                                        args.text("chunkBase64")),
+                              as_reply);
+         }});
     rows.push_back({"finish_installer_download",
                     {{"downloadId", Kind::RequiredText}},
                     RunsOn::TaskPool,
@@ -268,10 +285,7 @@ std::vector<CommandRow> build_table() {
                                                                                        args.text("fileName")),
                                          as_reply);
                     }});
-    rows.push_back({"open_downloads_folder",
-                    {},
-                    RunsOn::UiThread,
-                    [](const Arguments&, CommandContext&) -> Result {
+    rows.push_back({"open_downloads_folder", {}, RunsOn::UiThread, [](const Arguments&, CommandContext&) -> Result {
                         return transform(clients::commands::open_downloads_folder(), as_reply);
                     }});
 
@@ -290,9 +304,9 @@ std::vector<CommandRow> build_table() {
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext& context) -> Result {
                         if (context.presence == nullptr) return without_desktop();
-                        return transform(context.presence->show_notification(args.text("id"), args.text("title"),
-                                                                             args.text("body")),
-                                         as_null);
+                        return transform(
+                            context.presence->show_notification(args.text("id"), args.text("title"), args.text("body")),
+                            as_null);
                     }});
 
     // ---- Window ----
@@ -337,8 +351,6 @@ CallOutcome dispatch(std::string_view name, const nlohmann::json& args, CommandC
     return run_command(*row, args, context);
 }
 
-std::string reply_text(const Reply& reply) {
-    return reply.dump(-1, ' ', false, Reply::error_handler_t::replace);
-}
+std::string reply_text(const Reply& reply) { return reply.dump(-1, ' ', false, Reply::error_handler_t::replace); }
 
 }  // namespace app

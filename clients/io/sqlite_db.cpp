@@ -112,6 +112,11 @@ std::expected<void, std::string> Database::execute(Sql sql) {
     return {};
 }
 
+bool Database::is_damaged() {
+    const int code = sqlite3_exec(db_.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 std::int64_t Database::changes() const { return sqlite3_changes64(db_.get()); }
 
 std::expected<void, std::string> Database::backup_to(const std::filesystem::path& destination) {

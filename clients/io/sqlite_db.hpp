@@ -74,6 +74,10 @@ public:
     // Runs one or more statements that take no parameters.
     [[nodiscard]] std::expected<void, std::string> execute(Sql sql);
 
+    // True when SQLite cannot read the file as a database at all (it is not one, or its
+    // image is malformed); a file that is merely locked or busy is not damaged.
+    [[nodiscard]] bool is_damaged();
+
     // Rows changed by the most recent INSERT, UPDATE or DELETE on this connection.
     [[nodiscard]] std::int64_t changes() const;
 

@@ -46,7 +46,7 @@ public:
         ChangeScope* scope = current_scope;
         if (scope == nullptr) return nullptr;
         if (!scope->writer_) {
-            auto created = SnapshotWriter::create(scope->client_id_, scope->operation_);
+            auto created = SnapshotWriter::create(scope->client_id_, scope->operation_, scope->pruning_);
             if (!created) return std::unexpected(created.error());
             scope->writer_.emplace(std::move(*created));
         }
@@ -77,19 +77,24 @@ std::expected<void, std::string> record_all(std::span<const fs::path> paths, Rec
     return {};
 }
 
-std::expected<bool, std::string> record_plain(SnapshotWriter& writer, const fs::path& path) {
+template <FileKind kind>
+std::expected<bool, std::string> record_bytes(SnapshotWriter& writer, const fs::path& path) {
     auto current = read_current(path);
     if (!current) return std::unexpected(current.error());
-    if (auto added = writer.add_plain(path, current->content, current->mode); !added) {
+    if (auto added = writer.add_plain(path, current->content, current->mode, kind); !added) {
         return std::unexpected(added.error());
     }
     return true;
 }
+constexpr auto record_plain = record_bytes<FileKind::Plain>;
 
 }  // namespace
 
-ChangeScope::ChangeScope(std::string_view client_id, std::string_view operation)
-    : client_id_(canonical_client_id(client_id).value_or(client_id)), operation_(operation), outer_(current_scope) {
+ChangeScope::ChangeScope(std::string_view client_id, std::string_view operation, Pruning pruning)
+    : client_id_(canonical_client_id(client_id).value_or(client_id)),
+      operation_(operation),
+      pruning_(pruning),
+      outer_(current_scope) {
     current_scope = this;
 }
 
@@ -136,6 +141,11 @@ std::expected<void, std::string> before_remove_tree(const fs::path& folder) {
         return std::unexpected(snapshot_failure(path_text(folder) + ": " + error.message()));
     }
     return before_change(files);
+}
+
+std::expected<void, std::string> before_database_file_change(const fs::path& path) {
+    const fs::path paths[] = {path};
+    return record_all(paths, record_bytes<FileKind::DatabaseBytes>);
 }
 
 std::expected<void, std::string> before_database_change(const fs::path& path, sqlite::Database& db) {

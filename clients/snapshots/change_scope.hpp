@@ -25,7 +25,7 @@ namespace clients::snapshots {
 class ChangeScope {
 public:
     // `client_id` is a catalogue id ("openclaw" is taken as "clawbot").
-    ChangeScope(std::string_view client_id, std::string_view operation);
+    ChangeScope(std::string_view client_id, std::string_view operation, Pruning pruning = Pruning::OnFirstCommit);
     ~ChangeScope();
     ChangeScope(const ChangeScope&) = delete;
     ChangeScope& operator=(const ChangeScope&) = delete;
@@ -37,6 +37,7 @@ private:
     friend class ScopeAccess;
     std::string client_id_;
     std::string operation_;
+    Pruning pruning_;
     std::optional<SnapshotWriter> writer_;
     ChangeScope* outer_;
 };
@@ -57,6 +58,10 @@ private:
 // through that very connection.
 [[nodiscard]] std::expected<void, std::string> before_database_change(const std::filesystem::path& path,
                                                                       sqlite::Database& db);
+
+// Before the database file at `path` is replaced as a whole (SQLite cannot read it, or it
+// is missing): its bytes, as they are, are recorded.
+[[nodiscard]] std::expected<void, std::string> before_database_file_change(const std::filesystem::path& path);
 
 // The message of a write stopped because its snapshot could not be made.
 [[nodiscard]] std::string snapshot_failure(std::string_view reason);

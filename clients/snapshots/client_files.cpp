@@ -105,7 +105,9 @@ bool is_client_file(std::string_view client_id, const fs::path& path, FileKind k
     if (!home) return false;
     const auto places = client_places(client_id, home->lexically_normal());
     const Place* place = find_place(places, path);
-    return place != nullptr && place->kind == kind;
+    // A database kept byte for byte is still that database.
+    const FileKind place_kind = kind == FileKind::DatabaseBytes ? FileKind::Database : kind;
+    return place != nullptr && place->kind == place_kind;
 }
 
 std::optional<fs::path> owned_folder_of(std::string_view client_id, const fs::path& path) {

@@ -3,6 +3,7 @@
 // so a refusal leaves the client's files exactly as they were.
 #include "clients/snapshots/config_snapshots.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "clients/processes/process_manager.hpp"
 #include "clients/snapshots/change_scope.hpp"
 #include "clients/snapshots/client_files.hpp"
+#include "clients/snapshots/restore_steps.hpp"
 
 namespace clients::snapshots {
 namespace {
@@ -26,16 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kRestoreOperation = "restore_config_snapshot";
-// As long as the session repair waits for a client's lock on its database.
-constexpr auto kDatabaseBusyWait = std::chrono::milliseconds(5000);
-
-enum class Action { Keep, Write, Remove, RestoreDatabase, CreateDatabase };
-
-struct Planned {
-    const FileRecord* file;
-    const std::optional<std::string>* copy;
-    Action action;
-};
 
 std::expected<std::string_view, std::string> known_client(std::string_view client_id) {
     auto id = canonical_client_id(client_id);
@@ -43,97 +35,52 @@ std::expected<std::string_view, std::string> known_client(std::string_view clien
     return *id;
 }
 
-// What a file is now: nullopt when nothing is there. A file we cannot read counts as
-// different, so it is rewritten.
-std::optional<std::pair<std::optional<std::string>, unsigned>> current_state(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    auto content = atomic_file::read_whole_file(path);
-    return std::pair{content ? std::optional<std::string>(std::move(*content)) : std::nullopt,
-                     static_cast<unsigned>(info.st_mode & 07777)};
-}
-
-Action plan_for(const FileRecord& file, const std::optional<std::string>& copy) {
-    const bool there = path_exists(file.path);
-    if (file.kind == FileKind::Database) return there ? Action::RestoreDatabase : Action::CreateDatabase;
-    auto now = current_state(file.path);
-    if (!file.existed) return now ? Action::Remove : Action::Keep;
-    if (now && now->first && *now->first == *copy && now->second == file.mode) return Action::Keep;
-    return Action::Write;
-}
-
-// Removes the folders a removed file leaves empty, up to its package folder.
-void remove_empty_owned_folders(std::string_view client_id, const fs::path& file) {
-    auto owned = owned_folder_of(client_id, file);
-    if (!owned) return;
-    for (fs::path folder = file.parent_path(); folder == *owned || folder.string().starts_with(owned->string() + "/");
-         folder = folder.parent_path()) {
-        std::error_code error;
-        if (!fs::remove(folder, error)) return;  // not empty, or already gone
-    }
-}
-
-std::expected<std::string, std::string> apply(std::string_view client_id, const Planned& step,
-                                              const fs::path& snapshot_folder, std::size_t index,
-                                              std::optional<sqlite::Database>& database) {
-    const FileRecord& file = *step.file;
-    const std::string shown = path_text(file.path);
-    switch (step.action) {
-        case Action::Keep:
-            return "无变化: " + shown;
-        case Action::Write:
-        case Action::CreateDatabase: {
-            std::error_code error;
-            fs::create_directories(file.path.parent_path(), error);
-            if (error) return std::unexpected(error.message());
-            if (auto written = atomic_file::replace_file_with_mode(file.path, **step.copy, file.mode); !written) {
-                return std::unexpected(written.error());
-            }
-            return "已恢复: " + shown;
-        }
-        case Action::Remove: {
-            // A link the user had stays; what we created through it goes.
-            auto target = atomic_file::resolve_final_target(file.path);
-            if (!target) return std::unexpected(target.error());
-            if (::unlink(target->c_str()) != 0 && errno != ENOENT) {
-                return std::unexpected(errno_text(errno));
-            }
-            remove_empty_owned_folders(client_id, file.path);
-            return "已移除快照之后新增的文件: " + shown;
-        }
-        case Action::RestoreDatabase: {
-            if (auto restored = database->restore_from(stored_copy(snapshot_folder, index), kDatabaseBusyWait);
-                !restored) {
-                return std::unexpected(restored.error());
-            }
-            return "已恢复数据库: " + shown;
-        }
-    }
-    return std::unexpected(std::string("unknown action"));
+// Puts back what a failed restore had changed, from the snapshot taken just before, and
+// says in what state that leaves the files.
+std::string undo_partial_restore(std::string_view client_id, const std::string& undo_id,
+                                 std::span<const fs::path> changed, std::optional<sqlite::Database>& database) {
+    if (undo_id.empty()) return "未做任何修改。";
+    auto undo = load_manifest(client_id, undo_id);
+    auto put = undo ? put_back(client_id, *undo, changed, database) : std::unexpected(undo.error());
+    if (put) return "恢复未完成，已恢复的文件均已改回恢复前的内容（恢复前的配置保存为快照 " + undo_id + "）。";
+    return "恢复未完成，部分文件已恢复、部分仍是恢复前的内容，改回时出错 (" + put.error() + ")；可恢复快照 " +
+           undo_id + " 找回恢复前的配置。";
 }
 
 }  // namespace
 
-void to_json(nlohmann::ordered_json& out, const Manifest& manifest) {
+void to_json(nlohmann::ordered_json& out, const ListedSnapshot& listed) {
+    const Manifest& manifest = listed.manifest;
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const auto& file : manifest.files) {
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-        entry["path"] = path_text(file.path);
-        entry["existed"] = file.existed;
-        entry["size"] = file.size;
+        entry["path"] = path_text(manifest.files[i].path);
+        entry["existed"] = manifest.files[i].existed;
+        entry["size"] = manifest.files[i].size;
+        entry["first_copy"] = i < listed.first_copy.size() && listed.first_copy[i];
         files.push_back(std::move(entry));
     }
     out = nlohmann::ordered_json::object();
     out["id"] = manifest.id;
     out["created_at"] = manifest.created_at;
     out["operation"] = manifest.operation;
+    out["restores_first_state"] = std::ranges::find(listed.first_copy, true) != listed.first_copy.end();
     out["files"] = std::move(files);
 }
 
-std::expected<std::vector<Manifest>, std::string> list_config_snapshots(std::string_view client_id) {
+std::expected<std::vector<ListedSnapshot>, std::string> list_config_snapshots(std::string_view client_id) {
     auto id = known_client(client_id);
     if (!id) return std::unexpected(id.error());
-    return list_snapshots(*id);
+    auto newest_first = list_snapshots(*id);
+    if (!newest_first) return std::unexpected(newest_first.error());
+    std::vector<Manifest> oldest_first(std::make_move_iterator(newest_first->rbegin()),
+                                       std::make_move_iterator(newest_first->rend()));
+    auto firsts = first_copies(oldest_first);
+    std::vector<ListedSnapshot> listed;
+    for (std::size_t i = oldest_first.size(); i-- > 0;) {
+        listed.push_back({std::move(oldest_first[i]), std::move(firsts[i])});
+    }
+    return listed;
 }
 
 bool created_by_program(std::string_view client_id, const fs::path& path) {
@@ -172,40 +119,60 @@ std::expected<Steps, std::string> restore_config_snapshot(std::string_view clien
     // The client rewrites its files while it runs, and would overwrite what comes back.
     if (process_manager::kill_client_process(*id)) steps.push_back("已停止客户端进程");
 
-    ChangeScope scope(*id, kRestoreOperation);
+    // Pruning waits until the files are back: it could otherwise drop the very snapshot
+    // being read.
+    ChangeScope scope(*id, kRestoreOperation, Pruning::ByOperation);
+    struct PruneAtEnd {
+        const fs::path& folder;
+        const ChangeScope& scope;
+        ~PruneAtEnd() { prune(folder, scope.snapshot_id().value_or("")); }
+    } prune_at_end{*folder, scope};
     std::vector<Planned> plan;
     std::vector<fs::path> changing;
     std::optional<sqlite::Database> database;
     for (std::size_t i = 0; i < manifest->files.size(); ++i) {
         const FileRecord& file = manifest->files[i];
-        const Action action = plan_for(file, (*copies)[i]);
-        plan.push_back({&file, &(*copies)[i], action});
-        if (action == Action::Write || action == Action::Remove || action == Action::CreateDatabase) {
-            changing.push_back(file.path);
-        } else if (action == Action::RestoreDatabase) {
+        Action action = plan_for(file, (*copies)[i]);
+        if (action == Action::RestoreDatabase) {
             auto opened = sqlite::Database::open(file.path, sqlite::Database::OpenMode::ReadWrite, kDatabaseBusyWait);
             if (!opened) return std::unexpected("打开 " + path_text(file.path) + " 失败，未做任何修改: " + opened.error());
-            database.emplace(std::move(*opened));
-            if (auto recorded = before_database_change(file.path, *database); !recorded) {
+            if (opened->is_damaged()) {
+                // Nothing can be read through SQLite: the file is kept as it is, byte for
+                // byte, and the good copy comes back as a whole file.
+                action = Action::WriteDatabaseFile;
+                if (auto recorded = before_database_file_change(file.path); !recorded) {
+                    return std::unexpected(recorded.error());
+                }
+            } else {
+                database.emplace(std::move(*opened));
+                if (auto recorded = before_database_change(file.path, *database); !recorded) {
+                    return std::unexpected(recorded.error());
+                }
+            }
+        } else if (action == Action::WriteDatabaseFile) {
+            if (auto recorded = before_database_file_change(file.path); !recorded) {
                 return std::unexpected(recorded.error());
             }
         }
+        plan.push_back({&file, &(*copies)[i], action});
+        if (action == Action::Write || action == Action::Remove) changing.push_back(file.path);
     }
     // The state being replaced is recorded before the first change.
     if (auto recorded = before_change(changing); !recorded) return std::unexpected(recorded.error());
 
-    const auto undo_note = [&scope] {
-        auto undo = scope.snapshot_id();
-        return undo ? "（恢复前的配置已保存为快照 " + *undo + "）" : std::string();
-    };
-    if (auto undo = scope.snapshot_id()) {
-        steps.push_back("已将恢复前的配置保存为快照: " + *undo);
-    }
+    const std::string undo_id = scope.snapshot_id().value_or("");
+    if (!undo_id.empty()) steps.push_back("已将恢复前的配置保存为快照: " + undo_id);
+    std::vector<fs::path> done_paths;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         auto done = apply(*id, plan[i], snapshot_folder, i, database);
         if (!done) {
-            return std::unexpected("恢复 " + path_text(plan[i].file->path) + " 失败: " + done.error() + undo_note());
+            const std::string failure = "恢复 " + path_text(plan[i].file->path) + " 失败: " + done.error();
+            // A file half way changed is put back too: each write replaces a file whole,
+            // so putting it back is harmless when it did not change.
+            done_paths.push_back(plan[i].file->path);
+            return std::unexpected(undo_partial_restore(*id, undo_id, done_paths, database) + failure);
         }
+        if (plan[i].action != Action::Keep) done_paths.push_back(plan[i].file->path);
         steps.push_back(std::move(*done));
     }
     return steps;

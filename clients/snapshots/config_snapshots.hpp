@@ -15,12 +15,20 @@ namespace clients::snapshots {
 
 using Steps = std::vector<std::string>;
 
-// The form the page receives: {"id", "created_at", "operation", "files": [{"path",
-// "existed", "size"}]}.
-void to_json(nlohmann::ordered_json& out, const Manifest& manifest);
+// A snapshot as the page lists it: for each file, whether this is the first copy we ever
+// took of it (the file as the user had it before this program first changed it).
+struct ListedSnapshot {
+    Manifest manifest;
+    std::vector<bool> first_copy;
+};
+
+// The form the page receives: {"id", "created_at", "operation", "restores_first_state",
+// "files": [{"path", "existed", "size", "first_copy"}]}.
+void to_json(nlohmann::ordered_json& out, const ListedSnapshot& listed);
 
 // The client's snapshots, newest first. `client_id` as the other client commands take it.
-[[nodiscard]] std::expected<std::vector<Manifest>, std::string> list_config_snapshots(std::string_view client_id);
+[[nodiscard]] std::expected<std::vector<ListedSnapshot>, std::string> list_config_snapshots(
+    std::string_view client_id);
 
 // Stops the client, then writes each recorded file back atomically with its bytes and
 // mode (a database through SQLite, so a client holding it open stays consistent) and

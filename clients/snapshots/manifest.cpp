@@ -13,7 +13,16 @@ using nlohmann::ordered_json;
 
 constexpr int kManifestFormat = 1;
 
-std::string_view kind_name(FileKind kind) { return kind == FileKind::Database ? "sqlite" : "file"; }
+struct KindName {
+    FileKind kind;
+    std::string_view name;
+};
+constexpr KindName kKindNames[]{
+    {FileKind::Plain, "file"}, {FileKind::Database, "sqlite"}, {FileKind::DatabaseBytes, "sqlite-bytes"}};
+
+std::string_view kind_name(FileKind kind) {
+    return std::ranges::find(kKindNames, kind, &KindName::kind)->name;
+}
 
 }  // namespace
 
@@ -70,8 +79,9 @@ std::expected<FileRecord, std::string> file_record(const nlohmann::json& entry) 
     if (existed == entry.end() || !existed->is_boolean()) return std::unexpected(std::string("`existed` 缺失"));
     record.existed = existed->get<bool>();
     auto kind = text_member(entry, "kind");
-    if (!kind || (*kind != "file" && *kind != "sqlite")) return std::unexpected(std::string("`kind` 不合规"));
-    record.kind = *kind == "sqlite" ? FileKind::Database : FileKind::Plain;
+    const auto* known = kind ? std::ranges::find(kKindNames, *kind, &KindName::name) : std::end(kKindNames);
+    if (known == std::end(kKindNames)) return std::unexpected(std::string("`kind` 不合规"));
+    record.kind = known->kind;
     if (!record.existed) return record;
 
     auto size = entry.find("size");

@@ -12,8 +12,9 @@
 namespace clients::snapshots {
 
 // A plain file is copied byte for byte; a database through SQLite's online backup, so a
-// copy taken while the client holds it open (with a write-ahead log) is consistent.
-enum class FileKind { Plain, Database };
+// copy taken while the client holds it open (with a write-ahead log) is consistent. A
+// database SQLite cannot read is kept byte for byte, and put back as a file.
+enum class FileKind { Plain, Database, DatabaseBytes };
 
 // One file as it was when the snapshot was taken.
 struct FileRecord {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -135,7 +136,7 @@ bool is_snapshot_id(std::string_view id) {
 }
 
 std::expected<SnapshotWriter, std::string> SnapshotWriter::create(std::string_view client_id,
-                                                                  std::string_view operation) {
+                                                                  std::string_view operation, Pruning pruning) {
     auto folder_of_client = client_folder(client_id);
     if (!folder_of_client) return std::unexpected(folder_of_client.error());
     if (auto made = make_private_folders(*folder_of_client, folder_of_client->parent_path()); !made) {
@@ -152,7 +153,7 @@ std::expected<SnapshotWriter, std::string> SnapshotWriter::create(std::string_vi
     }
     if (::mkdir((folder / kCopiesFolder).c_str(), 0700) != 0) return std::unexpected(errno_text(errno));
     Manifest manifest{id, std::string(client_id), stamp.created_at, std::string(operation), {}};
-    return SnapshotWriter(*folder_of_client, std::move(folder), std::move(manifest));
+    return SnapshotWriter(*folder_of_client, std::move(folder), std::move(manifest), pruning);
 }
 
 bool SnapshotWriter::holds(const fs::path& path) const {
@@ -160,9 +161,10 @@ bool SnapshotWriter::holds(const fs::path& path) const {
 }
 
 std::expected<void, std::string> SnapshotWriter::add_plain(const fs::path& path,
-                                                           const std::optional<std::string>& content, unsigned mode) {
+                                                           const std::optional<std::string>& content, unsigned mode,
+                                                           FileKind kind) {
     if (!is_valid_utf8(path.string())) return std::unexpected("路径不是有效的 UTF-8: " + path_text(path));
-    FileRecord record{path, content.has_value(), 0, {}, 0, FileKind::Plain};
+    FileRecord record{path, content.has_value(), 0, {}, 0, kind};
     if (content) {
         if (auto written = write_new_file(stored_copy(folder_, manifest_.files.size()), *content, mode); !written) {
             return std::unexpected(written.error());
@@ -233,7 +235,7 @@ std::expected<void, std::string> SnapshotWriter::commit() {
     }
     if (!committed_once_) {
         committed_once_ = true;
-        prune(client_folder_, manifest_.id);
+        if (pruning_ == Pruning::OnFirstCommit) prune(client_folder_, manifest_.id);
     }
     return {};
 }
@@ -288,6 +290,16 @@ std::expected<std::vector<std::optional<std::string>>, std::string> read_verifie
     return copies;
 }
 
+std::vector<std::vector<bool>> first_copies(const std::vector<Manifest>& oldest_first) {
+    std::set<fs::path> recorded;
+    std::vector<std::vector<bool>> firsts;
+    for (const auto& manifest : oldest_first) {
+        auto& flags = firsts.emplace_back();
+        for (const auto& file : manifest.files) flags.push_back(recorded.insert(file.path.lexically_normal()).second);
+    }
+    return firsts;
+}
+
 void prune(const fs::path& client_folder, std::string_view current) {
     const auto ids = snapshot_ids(client_folder);
     std::vector<std::string> complete;
@@ -303,10 +315,18 @@ void prune(const fs::path& client_folder, std::string_view current) {
             fs::remove_all(folder, error);
         }
     }
-    // The oldest is what the user had before we first wrote: it is never dropped.
-    if (complete.size() <= kNewestKept + 1) return;
-    for (std::size_t i = 1; i + kNewestKept < complete.size(); ++i) {
-        if (complete[i] == current) continue;
+    // A file's earliest record is what the user had before we first wrote it: the
+    // snapshot holding it stays, however old, and so does the oldest.
+    const std::string client_id = client_folder.filename().string();
+    std::vector<Manifest> manifests;
+    for (const auto& id : complete) {
+        auto manifest = load_manifest(client_id, id);
+        manifests.push_back(manifest ? std::move(*manifest) : Manifest{id, client_id, {}, {}, {}});
+    }
+    const auto firsts = first_copies(manifests);
+    const std::size_t newest_from = complete.size() > kNewestKept ? complete.size() - kNewestKept : 0;
+    for (std::size_t i = 1; i < newest_from; ++i) {
+        if (complete[i] == current || std::ranges::find(firsts[i], true) != firsts[i].end()) continue;
         std::error_code error;
         fs::remove_all(client_folder / complete[i], error);
     }

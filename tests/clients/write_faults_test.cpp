@@ -1,8 +1,9 @@
-// Write faults injected call by call: every injection and every skill install is run
-// through `zarvo-ai invoke` once per file-system call it makes below the home, with that
-// one call failing (a full disk, an I/O error, a refused access). After each run every
-// file is byte for byte its old or its new self, no temporary file is left, and a failed
-// write is reported with the system's reason, never as a success.
+// Write faults injected call by call: every injection, every skill install and a restore
+// of a configuration snapshot is run through `zarvo-ai invoke` once per file-system call
+// it makes below the home, with that one call failing (a full disk, an I/O error, a
+// refused access). After each run every file is byte for byte its old or its new self (a
+// failed restore leaves every file old), no temporary file is left, and a failed write is
+// reported with the system's reason, never as a success.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -58,6 +59,9 @@ const Tree kOldHome{
 struct Operation {
     std::string command;
     json args;
+    // Run first, without faults; its snapshot is the one the operation restores, and a
+    // failed operation must leave the whole home as this left it.
+    std::optional<json> undone_injection = std::nullopt;
 };
 
 std::vector<Operation> operations() {
@@ -76,6 +80,8 @@ std::vector<Operation> operations() {
         list.push_back({"inject_image_skill",
                         {{"clientId", client}, {"gatewayUrl", "https://gw.example/v1"}, {"apiKey", "sk-new"}}});
     }
+    // Puts back OpenCode's two hand-written files and removes the file the injection added.
+    list.push_back({"restore_config_snapshot", {{"clientId", "opencode"}}, list[2].args});
     return list;
 }
 
@@ -141,10 +147,20 @@ protected:
         plant_tree(fixture.home(), kOldHome);
         const fs::path report = report_dir.path() / "report";
         fs::remove(report);
-        fixture.env = fault;
+        fixture.env.clear();
         // Snapshots go to a data folder outside the faulted tree: these runs are about the
         // clients' own files, which the snapshot tests cover from their side.
         fixture.env["XDG_DATA_HOME"] = data_home.path().string();
+        json args = op.args;
+        if (op.undone_injection) {
+            for (const auto& entry : fs::directory_iterator(data_home.path())) fs::remove_all(entry.path());
+            auto injected = fixture.invoke("inject_client_configuration", op.undone_injection->dump());
+            EXPECT_EQ(injected.exit_status, 0) << injected.err;
+            auto listed = fixture.invoke("list_config_snapshots", json{{"clientId", op.args["clientId"]}}.dump());
+            args["snapshotId"] = json::parse(listed.out).at(0).at("id");
+        }
+        before_run = read_tree(fixture.home());
+        for (const auto& [name, value] : fault) fixture.env[name] = value;
         if (!fault.empty()) {
             fixture.env["LD_PRELOAD"] = ZARVO_WRITE_FAULT_SHIM;
             fixture.env["ZARVO_FAULT_UNDER"] = fixture.home().string();
@@ -158,12 +174,13 @@ protected:
                 "verify_asan_link_order=0";
 #endif
         }
-        FaultRun out{fixture.invoke(op.command, op.args.dump()), std::nullopt};
+        FaultRun out{fixture.invoke(op.command, args.dump()), std::nullopt};
         if (fs::exists(report)) out.faulted = read_file(report);
         return out;
     }
 
     OutsideFixture fixture;
+    Tree before_run;  // the home as the operation found it
     testing_support::TempDir report_dir;
     testing_support::TempDir data_home;
 };
@@ -197,14 +214,15 @@ TEST_P(WriteFaults, EveryFailingCallLeavesOldOrNewFilesAndIsReported) {
                 for (const auto& [name, content] : after) {
                     EXPECT_FALSE(is_our_temporary(name)) << where << ": left " << name;
                     if (is_our_temporary(name)) continue;
-                    const auto old_file = kOldHome.find(name);
+                    const auto old_file = before_run.find(name);
                     const auto new_file = new_home.find(name);
-                    const bool is_old = old_file != kOldHome.end() && old_file->second == content;
+                    const bool is_old = old_file != before_run.end() && old_file->second == content;
                     const bool is_new = new_file != new_home.end() && new_file->second == content;
                     EXPECT_TRUE(is_old || is_new) << where << ": torn " << name << ":\n" << content;
                 }
-                for (const auto& [name, content] : kOldHome) {
-                    EXPECT_TRUE(after.contains(name)) << where << ": lost " << name;
+                for (const auto& [name, content] : before_run) {
+                    // Only a restore removes files, and only those its snapshot did not have.
+                    EXPECT_TRUE(after.contains(name) || !new_home.contains(name)) << where << ": lost " << name;
                 }
                 switch (expected_on_failure(client, op.command, target_of(*faulty.faulted))) {
                     case OnFailure::SameAnswer:
@@ -220,6 +238,11 @@ TEST_P(WriteFaults, EveryFailingCallLeavesOldOrNewFilesAndIsReported) {
                         EXPECT_EQ(faulty.result.exit_status, 1) << where << " (" << *faulty.faulted << ")";
                         EXPECT_TRUE(faulty.result.err.ends_with(": " + std::system_category().message(error) + "\n"))
                             << where << " (" << *faulty.faulted << "): " << faulty.result.err;
+                        if (op.undone_injection) {
+                            EXPECT_EQ(after, before_run) << where << ": a failed restore puts back what it changed";
+                            EXPECT_TRUE(faulty.result.err.starts_with("恢复未完成，已恢复的文件均已改回恢复前的内容"))
+                                << where << ": " << faulty.result.err;
+                        }
                         break;
                 }
             }
