@@ -493,11 +493,15 @@ TEST_F(DetectionOutside, ArgumentsFromStandardInputAndExtraKeysIgnored) {
 }
 
 TEST_F(DetectionOutside, RunningBundleThroughTheCli) {
-    write_file(home("Apps/Claude.app/Contents/MacOS/Claude"), "");
-    fx.tools().add("ps", home("Apps/Claude.app/Contents/MacOS/Claude") + " --flag\n");
-    auto result = fx.invoke("detect_running_client_process", "{\"clientId\": \"claude\"}");
-    ASSERT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(json::parse(result.out), home("Apps/Claude.app"));
+    // The bundle is read from the user's own processes, never from `ps`, which lists every
+    // account's command lines.
+    fx.tools().add("ps", home("Other/Claude.app/Contents/MacOS/Claude") + " --flag\n");
+    auto result = run_processes({{home("Apps/Claude.app/Contents/MacOS/Claude")}}, "detect_running_client_process",
+                                "{\"clientId\": \"claude\"}");
+    if (!result) GTEST_SKIP() << "no process namespace here";
+    ASSERT_EQ(result->exit_status, 0) << result->err;
+    EXPECT_EQ(json::parse(result->out), home("Apps/Claude.app"));
+    EXPECT_TRUE(fx.tools().calls("ps").empty());
 }
 
 TEST_F(DetectionOutside, CaptureAnswersTheRunningApplicationFile) {
