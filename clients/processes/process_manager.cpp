@@ -13,6 +13,7 @@
 #include "clients/detection/detector.hpp"
 #include "clients/io/home_dir.hpp"
 #include "clients/io/platform.hpp"
+#include "clients/io/scheme_handler.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -76,6 +77,15 @@ std::expected<std::string, std::string> choose_target(std::string_view client_id
 
 // A client's own address (its custom path, or Codex's app address) goes to the opener as it is.
 std::expected<std::string, std::string> open_address(const std::string& target) {
+    // A Linux desktop opens an address nothing handles silently into nothing, so the launch
+    // would be reported as done while nothing starts.
+    if (auto allowed = platform::refuse_option_like(target); !allowed) {
+        return std::unexpected("通过系统协议唤起失败: " + allowed.error());
+    }
+    const std::string scheme = target.substr(0, target.find("://"));
+    if (platform::detection_traits().address_route_needs_handler && !platform::has_scheme_handler(scheme)) {
+        return std::unexpected("系统中没有能打开 " + scheme + ":// 地址的程序，请先下载安装客户端");
+    }
     if (auto opened = platform::open_target(target); !opened) {
         return std::unexpected("通过系统协议唤起失败: " + opened.error());
     }

@@ -94,14 +94,27 @@ struct LaunchCase {
 
 TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
     auto nothing = [](const fs::path&) {};
+    // A program for the scheme in the user's desktop entries and mimeapps.list.
+    auto handler_for = [](std::string scheme) {
+        return [scheme](const fs::path& home) {
+            write_file(home / ".local/share/applications" / (scheme + "-handler.desktop"),
+                       "[Desktop Entry]\nType=Application\nName=H\nExec=/bin/true %u\nMimeType=x-scheme-handler/" +
+                           scheme + ";\n");
+            write_file(home / ".config/mimeapps.list",
+                       "[Default Applications]\nx-scheme-handler/" + scheme + "=" + scheme + "-handler.desktop\n");
+        };
+    };
     auto no_custom = [](const fs::path&) -> std::optional<std::string> { return std::nullopt; };
     auto make_dir = [](std::string relative) {
         return [relative](const fs::path& home) { fs::create_directories(home / relative); };
     };
     const std::vector<LaunchCase> cases{
-        {"codex found nowhere opens its protocol address", "codex", no_custom, nothing,
+        {"codex found nowhere opens its protocol address", "codex", no_custom, handler_for("codex"),
          [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: codex://"); },
          [](const fs::path&) { return Calls{{"codex://"}}; }, stop_calls(kCodexPatterns)},
+        {"an address nothing handles is refused, not reported as launched", "codex", no_custom, nothing,
+         [](const fs::path&) { return std::string("系统中没有能打开 codex:// 地址的程序，请先下载安装客户端"); },
+         [](const fs::path&) { return Calls{}; }, stop_calls(kCodexPatterns)},
         {"missing custom path starts over with a fallback application", "hermes",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "gone" / "Hermes.app").string(); },
          make_dir("Applications/Hermes.app"),
@@ -109,8 +122,8 @@ TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
          [](const fs::path& home) { return Calls{{(home / "Applications/Hermes.app").string()}}; },
          twice(stop_calls(kHermesPatterns))},
         {"missing custom path of codex without fallback starts over with its address", "codex",
-         [](const fs::path& home) -> std::optional<std::string> { return (home / "gone").string(); }, nothing,
-         [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: codex://"); },
+         [](const fs::path& home) -> std::optional<std::string> { return (home / "gone").string(); },
+         handler_for("codex"), [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: codex://"); },
          [](const fs::path&) { return Calls{{"codex://"}}; }, twice(stop_calls(kCodexPatterns))},
         {"missing custom path without fallback fails", "hermes",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "gone" / "Hermes.app").string(); },
@@ -146,7 +159,8 @@ TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
          [](const fs::path& home) { return Calls{{(home / "it's \"my\" $(touch pwned) app.app").string()}}; },
          stop_calls(kClaudePatterns)},
         {"address custom path is opened untouched", "claude",
-         [](const fs::path&) -> std::optional<std::string> { return std::string("claude://open?x=1 2"); }, nothing,
+         [](const fs::path&) -> std::optional<std::string> { return std::string("claude://open?x=1 2"); },
+         handler_for("claude"),
          [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: claude://open?x=1 2"); },
          [](const fs::path&) { return Calls{{"claude://open?x=1 2"}}; }, stop_calls(kClaudePatterns)},
         {"address that would read as an option is refused", "claude",
