@@ -5,6 +5,8 @@ export const enUS: TextTable = {
   common: {
     cancel: 'Cancel',
     close: 'Close',
+    renderFailed: 'This part of the page could not be shown; the data it received may be unreadable.',
+    retry: 'Retry',
   },
   cockpit: {
     header: {

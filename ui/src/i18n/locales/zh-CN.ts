@@ -5,6 +5,8 @@ export const zhCN = {
   common: {
     cancel: '取消',
     close: '关闭',
+    renderFailed: '这部分页面未能显示，可能是收到了无法识别的数据。',
+    retry: '重试',
   },
   cockpit: {
     header: {

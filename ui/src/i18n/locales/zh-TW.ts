@@ -5,6 +5,8 @@ export const zhTW: TextTable = {
   common: {
     cancel: '取消',
     close: '關閉',
+    renderFailed: '這部分頁面未能顯示，可能是收到了無法識別的資料。',
+    retry: '重試',
   },
   cockpit: {
     header: {

@@ -63,13 +63,31 @@ describe('loading plans', () => {
     expect(selectDefaultPlan(state)?.id).toBe('s-month');
   });
 
-  it('a failed load keeps the plans shown and leaves the loading state', async () => {
+  it.each([
+    ['a failed request', fail(500, 'down')],
+    ['a record instead of a list', ok({ subscriptions: SUBS })],
+    ['a text instead of a list', ok('none')],
+    ['no data at all', ok(null)],
+  ])('%s keeps the plans and the membership shown and leaves the loading state', async (_name, reply) => {
     const store = await signedInStore();
     await store.getState().loadUserSubscriptions();
-    routes['GET /api/v1/user/subscriptions'] = fail(500, 'down');
+    routes['GET /api/v1/user/subscriptions'] = reply;
     await store.getState().loadUserSubscriptions();
-    expect(store.getState().plans).toHaveLength(2);
+    expect(store.getState().plans.map((plan) => plan.id)).toEqual(['s-month', 's-week']);
+    expect(store.getState().user.membershipLevel).toBe('VIP');
     expect(store.getState().isLoadingPlans).toBe(false);
+  });
+
+  it('an empty list empties the plans and drops the membership to FREE; records only count', async () => {
+    const store = await signedInStore();
+    await store.getState().loadUserSubscriptions();
+    routes['GET /api/v1/user/subscriptions'] = ok([]);
+    await store.getState().loadUserSubscriptions();
+    expect(store.getState().plans).toEqual([]);
+    expect(store.getState().user.membershipLevel).toBe('FREE');
+    routes['GET /api/v1/user/subscriptions'] = ok([null, 'x', 7, [SUBS[0]], SUBS[1]]);
+    await store.getState().loadUserSubscriptions();
+    expect(store.getState().plans.map((plan) => plan.id)).toEqual(['s-week']);
   });
 
   it('choosing another default survives the next load', async () => {

@@ -1,6 +1,7 @@
 // The plan store's list: the service's public plans mapped for display, and the built-in list
 // shown until that list arrives or when it is empty or unreachable.
 import { lenientNumber } from '@/lib/lenient-number';
+import { replyText } from '@/lib/reply-fields';
 
 export type StoreTier = 'UNLIMITED' | 'PRO_5H';
 export type StorePeriod = 'day' | 'week' | 'month' | 'addon';
@@ -52,7 +53,7 @@ export function categoryOf(tier: StoreTier, periodType: StorePeriod): StoreCateg
 }
 
 export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
-  const name = String(raw.name ?? '');
+  const name = replyText(raw.name) ?? '';
   const nameEn = nonEmptyText(raw.name_en);
   const periodType = PERIOD_BY_CYCLE[cycleOf(raw)] ?? 'month';
   const tier: StoreTier = raw.plan_type === 'GEEK_4H' || raw.tier === 'UNLIMITED' ? 'UNLIMITED' : 'PRO_5H';
@@ -60,7 +61,7 @@ export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
   const models = modelIds ? modelIds.join(' / ') : 'GPT-6 / Claude 5 / DeepSeek';
   const price = lenientNumber(raw.price) ?? 0;
   return {
-    id: String(raw.id ?? ''),
+    id: replyText(raw.id) ?? '',
     name,
     name_en: nameEn,
     tier,
