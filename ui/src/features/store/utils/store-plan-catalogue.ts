@@ -21,6 +21,9 @@ export interface StorePlan {
   desc_en?: string;
   features: string[];
   features_en?: string[];
+  /** True for plans named by the service's catalogue (their id is what the service grants);
+   *  false for the built-in list shown when the catalogue cannot be loaded. */
+  fromCatalogue: boolean;
 }
 
 const PERIOD_LABEL: Record<StorePeriod, string> = { day: '/ day', week: '/ week', month: '/ month', addon: '/ pack' };
@@ -62,6 +65,7 @@ export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
   const price = lenientNumber(raw.price) ?? 0;
   return {
     id: replyText(raw.id) ?? '',
+    fromCatalogue: true,
     name,
     name_en: nameEn,
     tier,
@@ -129,5 +133,6 @@ export function builtInStorePlans(): StorePlan[] {
     recommended: id === 'sub_plan_dual_monthly',
     desc,
     features,
+    fromCatalogue: false,
   }));
 }
