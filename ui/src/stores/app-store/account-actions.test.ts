@@ -126,14 +126,16 @@ describe('key reset', () => {
 
 describe('redeeming codes', () => {
   it.each([
-    { reply: { type: 'BALANCE', face_value_usd: 10.005 }, balance: 20.01, alert: '🎉 成功兑换 $10.01 美金额度！当前余额: $20.01。' },
-    { reply: { type: 'BALANCE', face_value_usd: 10, new_balance: 55.5 }, balance: 55.5, alert: '🎉 成功兑换 $10.00 美金额度！当前余额: $55.50。' },
-    { reply: { type: 'BALANCE' }, balance: 10, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $10.00。' },
-    { reply: { type: 'BALANCE', face_value_usd: 5, message: '兑换成功' }, balance: 15, alert: '兑换成功' },
-  ])('balance code $reply', async ({ reply, balance, alert }) => {
+    { reply: { type: 'BALANCE', face_value_usd: 10.005 }, balance: 20.01, credited: 10.005, alert: '🎉 成功兑换 $10.01 美金额度！当前余额: $20.01。' },
+    { reply: { type: 'BALANCE', face_value_usd: 10, new_balance: 55.5 }, balance: 55.5, credited: 10, alert: '🎉 成功兑换 $10.00 美金额度！当前余额: $55.50。' },
+    { reply: { type: 'BALANCE', new_balance: 35.25 }, balance: 35.25, credited: 25.25, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $35.25。' },
+    { reply: { type: 'BALANCE', face_value_usd: '9', new_balance: 12 }, balance: 12, credited: 2, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $12.00。' },
+    { reply: { type: 'BALANCE' }, balance: 10, credited: 0, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $10.00。' },
+    { reply: { type: 'BALANCE', face_value_usd: 5, message: '兑换成功' }, balance: 15, credited: 5, alert: '兑换成功' },
+  ])('balance code $reply', async ({ reply, balance, credited, alert }) => {
     routes['POST /api/v1/user/redeem'] = ok(reply);
     const store = await signedInStore();
-    await expect(store.getState().rechargeCode('  CODE  ')).resolves.toBe(true);
+    await expect(store.getState().rechargeCode('  CODE  ')).resolves.toEqual({ creditedUsd: credited });
     expect(store.getState().user.balance).toBe(balance);
     expect(alerts).toEqual([alert]);
   });
@@ -141,7 +143,7 @@ describe('redeeming codes', () => {
   it('a plan code reloads the plans before it reports', async () => {
     routes['POST /api/v1/user/redeem'] = ok({ type: 'SUBSCRIPTION' });
     const store = await signedInStore();
-    await expect(store.getState().rechargeCode('PLAN')).resolves.toBe(true);
+    await expect(store.getState().rechargeCode('PLAN')).resolves.toEqual({ creditedUsd: 0 });
     expect(store.getState().plans).toHaveLength(2);
     expect(alerts).toEqual(['🎉 成功核销兑换码，已为您开通【VIP】！']);
   });
