@@ -95,6 +95,7 @@ export const enUS: TextTable = {
       captureSuccess: 'Captured the running {name} and bound its path.',
       changePath: 'Change path',
       detectSubtitle: 'Finds clients from running processes, desktop shortcuts or a path you pick: no set-up knowledge needed',
+      detectFailed: 'Detection failed',
       detecting: 'Detecting...',
       directRoute: 'Direct lane:',
       gatewayRunning: 'Cloud relay lane active: clients keep working after {brand} exits',

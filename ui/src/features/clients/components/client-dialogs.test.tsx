@@ -99,6 +99,33 @@ describe('launch dialog', () => {
     expect(within(screen.getByTestId('client-row-hermes')).getByTestId('launch-hermes').textContent).toBe('⚡ 一键免登启动');
   });
 
+  it.each<[string, ShellHandler]>([
+    ['fails', () => {
+      throw new Error('ps 无法运行');
+    }],
+    ['finds nothing', () => []],
+    ['answers no list', () => ({ codex: true })],
+  ])('a detection that %s shows the failure with a retry in every row', async (_name, failing) => {
+    let healthy = false;
+    let attempts = 0;
+    const { store } = renderDialogs({
+      detect_installed_clients: (args) => {
+        attempts += 1;
+        return healthy ? detection() : failing(args);
+      },
+    });
+    act(() => store.getState().openLaunchModal('month_pro'));
+    const dialog = screen.getByTestId('launch-dialog');
+    await vi.waitFor(() => expect(within(dialog).getAllByText('检测失败')).toHaveLength(5));
+    expect(within(dialog).queryByText('检测中…')).toBeNull();
+    const before = attempts;
+    healthy = true;
+    fireEvent.click(within(screen.getByTestId('client-row-codex')).getByTestId('detection-retry'));
+    await vi.waitFor(() => expect(screen.getByTestId('client-row-codex').textContent).toContain('已安装 (0.50.0)'));
+    expect(within(dialog).queryByText('检测失败')).toBeNull();
+    expect(attempts).toBe(before + 1);
+  });
+
   it('locks only the launching row and relabels it, then closes after the launch', async () => {
     let finish: () => void = () => undefined;
     const { calls, store } = renderDialogs({

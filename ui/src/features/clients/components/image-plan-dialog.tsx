@@ -12,6 +12,7 @@ import { imagePlanInputs } from '../utils/image-plan-inputs';
 import { curlRequest, powershellRequest, pythonRequest, skillMarkdown } from '../utils/image-requests';
 import { ClientIcon } from './client-icon';
 import { CopyTextButton } from './copy-text-button';
+import { DetectionPending } from './detection-pending';
 
 const TABS = [
   { id: 'clients', label: '支持客户端 (一键注入技能)' },
@@ -45,7 +46,7 @@ function ClientsTab({ skills }: { skills: ImageSkills }) {
                 <div className="flex flex-wrap items-center gap-1.5 text-sm font-semibold">
                   {entry.name}
                   {!detected ? (
-                    <Badge>检测中…</Badge>
+                    <DetectionPending />
                   ) : entry.installed ? (
                     <Badge tone="success">已安装</Badge>
                   ) : (
