@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { refillCostCents } from "../src/domain/subscriptions.ts";
+import { quoteHolds, refillCostCents } from "../src/domain/subscriptions.ts";
 import { remainingPercent, slidingWindow, SLIDING_WINDOW_MS, type WindowUsage } from "../src/domain/quota.ts";
 import { requestsBetween } from "../src/domain/traffic.ts";
 import { FileStore } from "../src/store/file-store.ts";
@@ -24,6 +24,24 @@ describe("remaining share", () => {
   ];
   for (const [name, consumed, quota, expected] of cases) {
     test(name, () => assert.equal(remainingPercent(usage(consumed, quota)), expected));
+  }
+});
+
+describe("refill quotes", () => {
+  // A month window at 87.4 % left is quoted from 87 % by the page: 25 × 13 % = $3.25 against a
+  // live $3.15; at 86.6 % it is quoted from 87 % as well: $3.25 against a live $3.35.
+  const cases: [string, "5h" | "week" | "month", number, number, boolean][] = [
+    ["a month quote half a point short", "month", 335, 325, true],
+    ["a month quote at the largest rounding plus traffic", "month", 343, 325, true],
+    ["a month quote a whole point short", "month", 350, 325, false],
+    ["a week quote half a point short", "week", 104, 100, true],
+    ["a week quote a whole point and more short", "week", 110, 100, false],
+    ["a 5-hour quote a few cents behind", "5h", 106, 100, true],
+    ["a 5-hour quote far behind", "5h", 120, 100, false],
+    ["a quote above the live price", "month", 300, 325, true],
+  ];
+  for (const [name, type, live, confirmed, holds] of cases) {
+    test(name, () => assert.equal(quoteHolds(type, live, confirmed), holds));
   }
 });
 

@@ -62,20 +62,27 @@ describe("listing", () => {
 });
 
 describe("buying with the wallet", () => {
-  test("charges the plan's price, adds the plan and an order", async () => {
-    const before = await balance();
-    const reply = await post("/api/v1/user/subscriptions", { plan_id: "plan_day_pass" });
-    assert.equal(reply.status, 200);
-    assert.equal(reply.body.data.new_balance, Math.round((before - 2) * 100) / 100);
-    assert.equal(await balance(), reply.body.data.new_balance);
-    const fresh = (await subscriptions()).filter((record) => record.plan_id === "plan_day_pass");
-    assert.equal(fresh.length, 2);
-    const newest = fresh.find((record) => record.subscription_id === reply.body.data.subscription.subscription_id);
-    assert.equal(newest.remaining_percent, 100, "a new plan has no traffic");
-    const orders = (await service.api("/api/v1/user/transactions?orderType=BALANCE_SUBSCRIBE", { token: service.token })).body.data.transactions;
-    assert.equal(orders[0].title, "订购 极速畅享日卡");
-    assert.equal(orders[0].actual_paid_usd, 2);
-  });
+  const purchases: [planId: string, price: number, held: number, title: string][] = [
+    ["plan_day_pass", 2, 2, "订购 极速畅享日卡"],
+    ["plan_week_pro", 7, 2, "订购 全能周度冲刺卡"],
+  ];
+  for (const [planId, price, held, title] of purchases) {
+    test(`grants ${planId} itself, charges its $${price}, adds the plan and an order`, async () => {
+      const before = await balance();
+      const reply = await post("/api/v1/user/subscriptions", { plan_id: planId });
+      assert.equal(reply.status, 200);
+      assert.equal(reply.body.data.subscription.plan_id, planId);
+      assert.equal(reply.body.data.new_balance, Math.round((before - price) * 100) / 100);
+      assert.equal(await balance(), reply.body.data.new_balance);
+      const fresh = (await subscriptions()).filter((record) => record.plan_id === planId);
+      assert.equal(fresh.length, held);
+      const newest = fresh.find((record) => record.subscription_id === reply.body.data.subscription.subscription_id);
+      assert.equal(newest.remaining_percent, 100, "a new plan has no traffic");
+      const orders = (await service.api("/api/v1/user/transactions?orderType=BALANCE_SUBSCRIBE", { token: service.token })).body.data.transactions;
+      assert.equal(orders[0].title, title);
+      assert.equal(orders[0].actual_paid_usd, price);
+    });
+  }
 
   test("refuses an unknown plan, a missing id, an add-on and a price above the balance", async () => {
     const cases: [unknown, number, string][] = [

@@ -37,9 +37,19 @@ const REFILL_MESSAGES: Record<QuotaType, string> = {
   month: "本月模型总额度已补满至 100%",
 };
 
-// A confirmed refill price may lag the live quota by a little traffic; within this margin the
-// confirmed price holds.
-const PRICE_TOLERANCE_CENTS = 5;
+// A confirmed refill price may lag the live quota by a little traffic, and the page quotes the
+// weekly and monthly windows from a whole-number share, which can be half a point short (half a
+// percent of the window's price: 12.5 cents for a month). Within both margins the quote holds.
+const TRAFFIC_LAG_CENTS = 5;
+
+export function refillToleranceCents(type: QuotaType): number {
+  return TRAFFIC_LAG_CENTS + Math.ceil(REFILL_PRICE_USD[type] * 100 * 0.005);
+}
+
+/** Whether a confirmed quote is close enough to the live price to be honoured. */
+export function quoteHolds(type: QuotaType, liveCents: number, confirmedCents: number): boolean {
+  return liveCents - confirmedCents <= refillToleranceCents(type);
+}
 
 type Fields = Record<string, unknown>;
 
@@ -141,9 +151,9 @@ export function resetQuota(store: FileStore, user: UserRecord, body: unknown, no
   if (refusal) return failure(400, refusal);
 
   // The service prices the refill itself; the page's confirmed figure is honoured when it is
-  // at most a few cents behind, and never makes the user pay more than needed.
+  // within the tolerance, and never makes the user pay more than needed.
   const live = refillCostCents(subscription, type, now).cents;
-  if (confirmedCents !== undefined && live - confirmedCents > PRICE_TOLERANCE_CENTS) return failure(409, SubscriptionMessages.priceChanged);
+  if (confirmedCents !== undefined && !quoteHolds(type, live, confirmedCents)) return failure(409, SubscriptionMessages.priceChanged);
   const charge = confirmedCents === undefined ? live : Math.min(live, confirmedCents);
   if (user.balance_cents < charge) return failure(402, SubscriptionMessages.insufficientBalance);
 

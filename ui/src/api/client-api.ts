@@ -1,6 +1,8 @@
 // The client program's own service calls: heartbeat, portal configuration and version check.
 import { settings } from '@/config/settings';
 import { apiRequest, withQuery } from '@/lib/api-client';
+import { isPlainObject } from '@/lib/storage';
+import { replyNumber, replyText } from '@/lib/reply-fields';
 
 export interface ContactChannel {
   title?: string;
@@ -60,12 +62,51 @@ export async function sendHeartbeat(): Promise<void> {
   });
 }
 
+const PORTAL_TEXTS = [
+  'brand_name',
+  'company_name',
+  'api_base_url',
+  'logo_light_url',
+  'terms_url',
+  'privacy_url',
+  'support_email',
+  'support_telegram',
+  'support_wechat_qr',
+] as const;
+
+/** The portal configuration with its texts checked: a field of another type is left out. */
+export function toPortalConfig(reply: unknown): PortalConfig | undefined {
+  if (!isPlainObject(reply)) return undefined;
+  const config: PortalConfig = { ...reply };
+  for (const key of PORTAL_TEXTS) {
+    const value = replyText(reply[key]);
+    if (value === undefined) delete config[key];
+    else config[key] = value;
+  }
+  if (!isPlainObject(reply.contacts)) delete config.contacts;
+  return config;
+}
+
 export async function getPortalConfig(): Promise<PortalConfig | undefined> {
-  return apiRequest<PortalConfig | undefined>(withQuery('/api/v1/portal/config', { _t: Date.now() }));
+  return toPortalConfig(await apiRequest<unknown>(withQuery('/api/v1/portal/config', { _t: Date.now() })));
+}
+
+/** A version-check reply as the dialog reads it: flags are true only when the service says
+ *  true, texts are texts, the size a finite number; a reply that is no record is none. */
+export function toUpdateInfo(reply: unknown): UpdateInfo | undefined {
+  if (!isPlainObject(reply)) return undefined;
+  return {
+    hasUpdate: reply.hasUpdate === true,
+    forceUpdate: reply.forceUpdate === true,
+    latestVersion: replyText(reply.latestVersion) ?? '',
+    currentVersion: replyText(reply.currentVersion) ?? '',
+    downloadUrl: replyText(reply.downloadUrl) ?? '',
+    fileSizeBytes: replyNumber(reply.fileSizeBytes),
+    changelog: replyText(reply.changelog),
+  };
 }
 
 export async function getAppVersion(platform: string): Promise<UpdateInfo | undefined> {
-  return apiRequest<UpdateInfo | undefined>(
-    withQuery('/api/client/app-version', { current_version: settings.pageVersion, platform }),
-  );
+  const reply = await apiRequest<unknown>(withQuery('/api/client/app-version', { current_version: settings.pageVersion, platform }));
+  return toUpdateInfo(reply);
 }

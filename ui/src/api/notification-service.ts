@@ -1,7 +1,8 @@
 // NotificationService: the operator's announcements. A failed fetch falls back to one
 // built-in notice; read marks made on this machine are kept in local storage.
 import { apiRequest, jsonBody } from '@/lib/api-client';
-import { StorageKeys, isPlainObject, readJson } from '@/lib/storage';
+import { replyRecord, replyRecords, replyText, type ReplyRecord } from '@/lib/reply-fields';
+import { StorageKeys, readJson } from '@/lib/storage';
 
 export interface NotificationItem {
   id: string;
@@ -40,28 +41,36 @@ export function localReadMarks(): string[] {
   return Array.isArray(value) ? value.filter((id): id is string => typeof id === 'string') : [];
 }
 
+/** One announcement as the screens read it; the brand name stands in for the old one. */
+export function toNotificationItem(raw: ReplyRecord, brand: string): NotificationItem {
+  const branded = (value: string) => value.split('Velorium').join(brand);
+  const publisher = replyText(raw.publisher_name);
+  const createdAt = typeof raw.created_at === 'number' && Number.isFinite(raw.created_at) ? raw.created_at : (replyText(raw.created_at) ?? '');
+  return {
+    id: replyText(raw.id) ?? '',
+    title: branded(replyText(raw.title) ?? ''),
+    content: branded(replyText(raw.content) ?? ''),
+    type: replyText(raw.type) ?? '',
+    popup: raw.popup === true,
+    ...(publisher !== undefined ? { publisher_name: branded(publisher) } : {}),
+    created_at: createdAt,
+    is_read: raw.is_read === true,
+  };
+}
+
 export class NotificationService {
   static async getNotifications(brand: string): Promise<NotificationList> {
-    let items: NotificationItem[] = [builtInNotice(brand)];
+    let items: ReplyRecord[] = [{ ...builtInNotice(brand) }];
     try {
-      const data = await apiRequest<unknown>('/api/v1/client/notifications');
-      if (isPlainObject(data) && Array.isArray(data.notifications)) {
-        items = data.notifications.filter(isPlainObject) as unknown as NotificationItem[];
-      }
+      const data = replyRecord(await apiRequest<unknown>('/api/v1/client/notifications'));
+      if (Array.isArray(data.notifications)) items = replyRecords(data.notifications);
     } catch (error) {
       console.warn('拉取通知消息失败，使用本地预置通知兜底', error);
     }
-    const shownBrand = brand || 'AI';
     const reads = new Set(localReadMarks());
-    const notifications = items.map((item) => ({
-      ...item,
-      id: String(item.id),
-      title: String(item.title ?? '').split('Velorium').join(shownBrand),
-      content: String(item.content ?? '').split('Velorium').join(shownBrand),
-      publisher_name:
-        typeof item.publisher_name === 'string' ? item.publisher_name.split('Velorium').join(shownBrand) : item.publisher_name,
-      is_read: item.is_read === true || reads.has(String(item.id)),
-    }));
+    const notifications = items
+      .map((raw) => toNotificationItem(raw, brand || 'AI'))
+      .map((item) => ({ ...item, is_read: item.is_read || reads.has(item.id) }));
     const unread = notifications.filter((item) => !item.is_read);
     return {
       notifications,

@@ -1,5 +1,6 @@
 // The wallet's two service calls: the transaction list and the exchange rates.
 import { apiRequest, withQuery } from '@/lib/api-client';
+import { replyNumber, replyRecord, replyRecords, replyText } from '@/lib/reply-fields';
 
 export interface TransactionFilters {
   orderType?: string;
@@ -11,8 +12,7 @@ export interface TransactionFilters {
 }
 
 export interface TransactionsReply {
-  transactions?: Record<string, unknown>[];
-  metrics?: Record<string, unknown>;
+  transactions: Record<string, unknown>[];
   total?: number;
 }
 
@@ -33,10 +33,21 @@ export async function getTransactions(filters: TransactionFilters = {}): Promise
     page: filters.page,
     pageSize: filters.pageSize,
   });
-  return (await apiRequest<TransactionsReply | undefined>(path)) ?? {};
+  const reply = replyRecord(await apiRequest<unknown>(path));
+  return { transactions: replyRecords(reply.transactions), total: replyNumber(reply.total) };
+}
+
+/** One rate of the reply, or null when it has no code or no usable rate. */
+export function toExchangeRate(raw: Record<string, unknown>): ExchangeRate | null {
+  const code = replyText(raw.code);
+  const rate = replyNumber(raw.rate);
+  if (!code || rate === undefined || rate <= 0) return null;
+  return { code, name: replyText(raw.name) ?? code, symbol: replyText(raw.symbol) ?? '', rate, is_enabled: raw.is_enabled !== false };
 }
 
 export async function getExchangeRateList(): Promise<ExchangeRate[]> {
-  const data = await apiRequest<{ rates?: ExchangeRate[] } | undefined>('/api/v1/exchange-rates');
-  return Array.isArray(data?.rates) ? data.rates : [];
+  const data = replyRecord(await apiRequest<unknown>('/api/v1/exchange-rates'));
+  return replyRecords(data.rates)
+    .map(toExchangeRate)
+    .filter((rate): rate is ExchangeRate => rate !== null);
 }

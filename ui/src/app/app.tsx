@@ -1,6 +1,8 @@
 // The page frame: title bar, sidebar, main area, status bar, floating support button, and the
 // layer of dialogs and the toast. Starts the heartbeat and the tray's quota glance while the
-// page is open.
+// page is open. Every screen and dialog has its own error boundary, so the frame always stays.
+import type { ComponentType } from 'react';
+import { ErrorBoundary } from '@/components/error-boundary';
 import { AuthDialog } from '@/features/auth';
 import { useStartupDetection } from '@/features/clients/hooks/use-startup-detection';
 import { DiagnosticsDialog } from '@/features/diagnostics';
@@ -12,6 +14,15 @@ import { UpdateCenter } from '@/features/update';
 import { AppStoreProvider } from '@/stores/app-store';
 import { DialogLayer } from './dialog-layer';
 import { MainArea } from './main-area';
+
+/** The frame's own dialogs, each behind its own error boundary. */
+const FRAME_DIALOGS: readonly [string, ComponentType][] = [
+  ['auth', AuthDialog],
+  ['diagnostics', DiagnosticsDialog],
+  ['support', SupportDialog],
+  ['notification-popup', NotificationPopup],
+  ['update', UpdateCenter],
+];
 
 function Frame() {
   useHeartbeat();
@@ -26,12 +37,12 @@ function Frame() {
       </div>
       <StatusBar />
       <FloatingSupportButton />
-      <AuthDialog />
-      <DiagnosticsDialog />
-      <SupportDialog />
+      {FRAME_DIALOGS.map(([name, Dialog]) => (
+        <ErrorBoundary key={name} name={name} place="dialog">
+          <Dialog />
+        </ErrorBoundary>
+      ))}
       <DialogLayer />
-      <NotificationPopup />
-      <UpdateCenter />
       <ToastView />
     </div>
   );

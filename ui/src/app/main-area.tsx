@@ -1,6 +1,8 @@
 // The screen of the active tab. Each screen is its own chunk, loaded when its tab is first
 // shown, so the first render waits only for the frame. Screens of later features add a row.
+// A screen that fails to render shows its own retry message; the frame stays.
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { ErrorBoundary } from '@/components/error-boundary';
 import { useAppStore, type TabId } from '@/stores/app-store';
 
 const SCREENS: Partial<Record<TabId, LazyExoticComponent<ComponentType>>> = {
@@ -21,7 +23,13 @@ export function MainArea() {
   const Screen = SCREENS[activeTab];
   return (
     <main className="relative min-w-0 flex-1 overflow-y-auto" data-testid="main-area" data-tab={activeTab}>
-      <Suspense fallback={null}>{Screen ? <Screen /> : null}</Suspense>
+      {Screen ? (
+        <ErrorBoundary key={activeTab} name={activeTab} place="screen">
+          <Suspense fallback={null}>
+            <Screen />
+          </Suspense>
+        </ErrorBoundary>
+      ) : null}
     </main>
   );
 }

@@ -1,6 +1,7 @@
 // The plan store against the relay stand-in, as a user goes through it: the category tabs in
-// Chinese and English, buying a day plan with the wallet, topping up with a code at checkout,
-// and a grant the service refuses, which must leave balance and plans alone.
+// Chinese and English, buying a day plan and the weekly plan with the wallet (the plan paid for
+// is the plan granted), topping up with a code at checkout, and a grant the service refuses,
+// which must leave balance and plans alone.
 import type { Page } from '@playwright/test';
 import { expect, serviceOrigin, signIn, test } from './support/fixtures';
 
@@ -98,6 +99,32 @@ test('buys a day plan with the wallet balance', async ({ app }) => {
   await expect(app.getByTestId(`plan-chip-${subscriptionId}`)).toBeVisible();
 });
 
+test('buys the weekly plan with the wallet: that plan is granted and its price charged', async ({ app }) => {
+  const alerts = collectAlerts(app);
+  await signIn(app);
+  const before = await balanceOf(app);
+  const weeklyBefore = (await servicePlans(app)).filter((id) => id === 'plan_week_pro').length;
+  await app.getByTestId('tab-shop').click();
+  await app.getByTestId('store-tab-week').click();
+  await app.getByTestId('store-subscribe').click();
+  await app.getByTestId('pay-method-balance').click();
+  await expect(app.getByTestId('checkout-pay')).toHaveText('确认扣除美金余额 $7.00 并开通');
+
+  const grant = app.waitForResponse(
+    (response) => response.url().endsWith('/api/v1/user/subscriptions') && response.request().method() === 'POST',
+  );
+  await app.getByTestId('checkout-pay').click();
+  const granted = await grant;
+  expect(granted.request().postDataJSON()).toEqual({ plan_id: 'plan_week_pro' });
+  const reply = (await granted.json()).data as { new_balance: number; subscription: { plan_id: string } };
+  expect(reply.subscription.plan_id).toBe('plan_week_pro');
+  expect(reply.new_balance).toBeCloseTo(before - 7, 2);
+  await expect(app.getByTestId('checkout-success')).toContainText('已成功为您激活【全能周度冲刺卡】');
+  await expect(app.getByTestId('wallet-chip')).toContainText(`$${reply.new_balance.toFixed(2)}`);
+  expect((await servicePlans(app)).filter((id) => id === 'plan_week_pro')).toHaveLength(weeklyBefore + 1);
+  expect(alerts).toEqual([]);
+});
+
 test('tops up with a code at checkout, then a refused grant changes nothing', async ({ app }) => {
   test.slow();
   const alerts = collectAlerts(app);
@@ -115,12 +142,15 @@ test('tops up with a code at checkout, then a refused grant changes nothing', as
   await expect(app.getByTestId('checkout-page')).toBeVisible();
   await expect(app.getByTestId('pay-method-redeem')).toHaveAttribute('aria-pressed', 'true');
 
-  // The week plan costs $7 in the store but the service grants its standard plan for $20:
-  // it refuses, and the page must report that instead of a purchase.
+  // An add-on looks payable in the store, but the service grants add-ons only on top of a
+  // plan: it refuses, and the page must report that instead of a purchase.
+  await app.getByTestId('checkout-back').click();
+  await app.getByTestId('store-tab-addon').click();
+  await app.getByTestId('store-subscribe').click();
   await app.getByTestId('pay-method-balance').click();
   await app.getByTestId('checkout-pay').click();
   await expect.poll(() => alerts.length).toBe(2);
-  expect(alerts[1]).toBe('钱包余额不足，请先充值');
+  expect(alerts[1]).toBe('加油包需叠加在已有套餐上使用，不能单独开通');
   await expect(app.getByTestId('checkout-page')).toBeVisible();
   await expect(app.getByTestId('checkout-success')).toHaveCount(0);
   await expect(app.getByTestId('wallet-chip')).toContainText('$10.00');

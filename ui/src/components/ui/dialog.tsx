@@ -1,5 +1,6 @@
 // Modal dialog: a dimmed backdrop, a centred card, Escape and the close button dismiss it.
-import { useEffect, type ReactNode } from 'react';
+// Dialogs can stack (a preview over the launch dialog): Escape closes only the top one.
+import { useEffect, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { cn } from '@/lib/cn';
 
@@ -13,15 +14,30 @@ interface DialogProps {
   testId?: string;
 }
 
+/** The open dialogs in the order they opened; Escape goes to the last. */
+const openDialogs: { close: () => void }[] = [];
+
+function closeTopDialog(event: KeyboardEvent) {
+  if (event.key === 'Escape') openDialogs[openDialogs.length - 1]?.close();
+}
+
 export function Dialog({ open, onClose, children, className, labelledBy, closeLabel, testId }: DialogProps) {
+  // The latest handler, so a new handler on re-render does not move the dialog in the stack.
+  const closeRef = useRef(onClose);
+  useEffect(() => {
+    closeRef.current = onClose;
+  }, [onClose]);
+
   useEffect(() => {
     if (!open) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+    const entry = { close: () => closeRef.current() };
+    openDialogs.push(entry);
+    if (openDialogs.length === 1) window.addEventListener('keydown', closeTopDialog);
+    return () => {
+      openDialogs.splice(openDialogs.indexOf(entry), 1);
+      if (openDialogs.length === 0) window.removeEventListener('keydown', closeTopDialog);
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [open, onClose]);
+  }, [open]);
 
   if (!open) return null;
   return (

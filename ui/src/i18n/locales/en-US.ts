@@ -5,6 +5,8 @@ export const enUS: TextTable = {
   common: {
     cancel: 'Cancel',
     close: 'Close',
+    renderFailed: 'This part of the page could not be shown; the data it received may be unreadable.',
+    retry: 'Retry',
   },
   cockpit: {
     header: {
@@ -93,6 +95,7 @@ export const enUS: TextTable = {
       captureSuccess: 'Captured the running {name} and bound its path.',
       changePath: 'Change path',
       detectSubtitle: 'Finds clients from running processes, desktop shortcuts or a path you pick: no set-up knowledge needed',
+      detectFailed: 'Detection failed',
       detecting: 'Detecting...',
       directRoute: 'Direct lane:',
       gatewayRunning: 'Cloud relay lane active: clients keep working after {brand} exits',

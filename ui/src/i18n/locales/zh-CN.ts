@@ -5,6 +5,8 @@ export const zhCN = {
   common: {
     cancel: '取消',
     close: '关闭',
+    renderFailed: '这部分页面未能显示，可能是收到了无法识别的数据。',
+    retry: '重试',
   },
   cockpit: {
     header: {
@@ -93,6 +95,7 @@ export const zhCN = {
       captureSuccess: '已成功捕获正在运行的【{name}】进程路径并自动绑定！',
       changePath: '修改路径',
       detectSubtitle: '支持动态进程嗅探、桌面快捷方式自解析与手工选择，小白用户零门槛直达',
+      detectFailed: '检测失败',
       detecting: '正在全量检测...',
       directRoute: '直连加速专线：',
       gatewayRunning: '云端中转专线直连模式生效中，{brand} 退出后客户端依然持续可用',

@@ -5,6 +5,8 @@ export const zhTW: TextTable = {
   common: {
     cancel: '取消',
     close: '關閉',
+    renderFailed: '這部分頁面未能顯示，可能是收到了無法識別的資料。',
+    retry: '重試',
   },
   cockpit: {
     header: {
@@ -93,6 +95,7 @@ export const zhTW: TextTable = {
       captureSuccess: '已成功擷取正在執行的【{name}】程式路徑並自動繫結！',
       changePath: '修改路徑',
       detectSubtitle: '支援動態程式嗅探、桌面快捷方式自解析與手工選擇，小白使用者零門檻直達',
+      detectFailed: '偵測失敗',
       detecting: '正在全量檢測...',
       directRoute: '直連加速專線：',
       gatewayRunning: '雲端中轉專線直連模式生效中，{brand} 退出後客戶端依然持續可用',

@@ -63,13 +63,31 @@ describe('loading plans', () => {
     expect(selectDefaultPlan(state)?.id).toBe('s-month');
   });
 
-  it('a failed load keeps the plans shown and leaves the loading state', async () => {
+  it.each([
+    ['a failed request', fail(500, 'down')],
+    ['a record instead of a list', ok({ subscriptions: SUBS })],
+    ['a text instead of a list', ok('none')],
+    ['no data at all', ok(null)],
+  ])('%s keeps the plans and the membership shown and leaves the loading state', async (_name, reply) => {
     const store = await signedInStore();
     await store.getState().loadUserSubscriptions();
-    routes['GET /api/v1/user/subscriptions'] = fail(500, 'down');
+    routes['GET /api/v1/user/subscriptions'] = reply;
     await store.getState().loadUserSubscriptions();
-    expect(store.getState().plans).toHaveLength(2);
+    expect(store.getState().plans.map((plan) => plan.id)).toEqual(['s-month', 's-week']);
+    expect(store.getState().user.membershipLevel).toBe('VIP');
     expect(store.getState().isLoadingPlans).toBe(false);
+  });
+
+  it('an empty list empties the plans and drops the membership to FREE; records only count', async () => {
+    const store = await signedInStore();
+    await store.getState().loadUserSubscriptions();
+    routes['GET /api/v1/user/subscriptions'] = ok([]);
+    await store.getState().loadUserSubscriptions();
+    expect(store.getState().plans).toEqual([]);
+    expect(store.getState().user.membershipLevel).toBe('FREE');
+    routes['GET /api/v1/user/subscriptions'] = ok([null, 'x', 7, [SUBS[0]], SUBS[1]]);
+    await store.getState().loadUserSubscriptions();
+    expect(store.getState().plans.map((plan) => plan.id)).toEqual(['s-week']);
   });
 
   it('choosing another default survives the next load', async () => {
@@ -108,14 +126,16 @@ describe('key reset', () => {
 
 describe('redeeming codes', () => {
   it.each([
-    { reply: { type: 'BALANCE', face_value_usd: 10.005 }, balance: 20.01, alert: '🎉 成功兑换 $10.01 美金额度！当前余额: $20.01。' },
-    { reply: { type: 'BALANCE', face_value_usd: 10, new_balance: 55.5 }, balance: 55.5, alert: '🎉 成功兑换 $10.00 美金额度！当前余额: $55.50。' },
-    { reply: { type: 'BALANCE' }, balance: 10, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $10.00。' },
-    { reply: { type: 'BALANCE', face_value_usd: 5, message: '兑换成功' }, balance: 15, alert: '兑换成功' },
-  ])('balance code $reply', async ({ reply, balance, alert }) => {
+    { reply: { type: 'BALANCE', face_value_usd: 10.005 }, balance: 20.01, credited: 10.005, alert: '🎉 成功兑换 $10.01 美金额度！当前余额: $20.01。' },
+    { reply: { type: 'BALANCE', face_value_usd: 10, new_balance: 55.5 }, balance: 55.5, credited: 10, alert: '🎉 成功兑换 $10.00 美金额度！当前余额: $55.50。' },
+    { reply: { type: 'BALANCE', new_balance: 35.25 }, balance: 35.25, credited: 25.25, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $35.25。' },
+    { reply: { type: 'BALANCE', face_value_usd: '9', new_balance: 12 }, balance: 12, credited: 2, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $12.00。' },
+    { reply: { type: 'BALANCE' }, balance: 10, credited: 0, alert: '🎉 成功兑换 $0.00 美金额度！当前余额: $10.00。' },
+    { reply: { type: 'BALANCE', face_value_usd: 5, message: '兑换成功' }, balance: 15, credited: 5, alert: '兑换成功' },
+  ])('balance code $reply', async ({ reply, balance, credited, alert }) => {
     routes['POST /api/v1/user/redeem'] = ok(reply);
     const store = await signedInStore();
-    await expect(store.getState().rechargeCode('  CODE  ')).resolves.toBe(true);
+    await expect(store.getState().rechargeCode('  CODE  ')).resolves.toEqual({ creditedUsd: credited });
     expect(store.getState().user.balance).toBe(balance);
     expect(alerts).toEqual([alert]);
   });
@@ -123,7 +143,7 @@ describe('redeeming codes', () => {
   it('a plan code reloads the plans before it reports', async () => {
     routes['POST /api/v1/user/redeem'] = ok({ type: 'SUBSCRIPTION' });
     const store = await signedInStore();
-    await expect(store.getState().rechargeCode('PLAN')).resolves.toBe(true);
+    await expect(store.getState().rechargeCode('PLAN')).resolves.toEqual({ creditedUsd: 0 });
     expect(store.getState().plans).toHaveLength(2);
     expect(alerts).toEqual(['🎉 成功核销兑换码，已为您开通【VIP】！']);
   });

@@ -1,6 +1,7 @@
 // The client centre's dialogs as a user sees them, against a recording fake of the shell:
 // the neutral state before detection, the rows after it, the per-row busy label, the Codex
-// preview's switch and repair, and the image skill per client.
+// preview's switch and repair (a read older than the user's flip is dropped), and the image
+// skill per client (a running row stays locked across tab switches).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
@@ -98,6 +99,33 @@ describe('launch dialog', () => {
     expect(within(screen.getByTestId('client-row-hermes')).getByTestId('launch-hermes').textContent).toBe('⚡ 一键免登启动');
   });
 
+  it.each<[string, ShellHandler]>([
+    ['fails', () => {
+      throw new Error('ps 无法运行');
+    }],
+    ['finds nothing', () => []],
+    ['answers no list', () => ({ codex: true })],
+  ])('a detection that %s shows the failure with a retry in every row', async (_name, failing) => {
+    let healthy = false;
+    let attempts = 0;
+    const { store } = renderDialogs({
+      detect_installed_clients: (args) => {
+        attempts += 1;
+        return healthy ? detection() : failing(args);
+      },
+    });
+    act(() => store.getState().openLaunchModal('month_pro'));
+    const dialog = screen.getByTestId('launch-dialog');
+    await vi.waitFor(() => expect(within(dialog).getAllByText('检测失败')).toHaveLength(5));
+    expect(within(dialog).queryByText('检测中…')).toBeNull();
+    const before = attempts;
+    healthy = true;
+    fireEvent.click(within(screen.getByTestId('client-row-codex')).getByTestId('detection-retry'));
+    await vi.waitFor(() => expect(screen.getByTestId('client-row-codex').textContent).toContain('已安装 (0.50.0)'));
+    expect(within(dialog).queryByText('检测失败')).toBeNull();
+    expect(attempts).toBe(before + 1);
+  });
+
   it('locks only the launching row and relabels it, then closes after the launch', async () => {
     let finish: () => void = () => undefined;
     const { calls, store } = renderDialogs({
@@ -174,6 +202,21 @@ describe('Codex preview', () => {
     expect(store.getState().toast?.message).toBe('已关闭外部模型目录，Codex 将跟随官方列表');
     expect(calls.length).toBe(before);
   });
+  it('a quick-settings read that lands after the user flipped the switch is dropped', async () => {
+    let answerRead: (config: unknown) => void = () => undefined;
+    const { store } = renderDialogs({
+      detect_installed_clients: detection,
+      load_codex_quick_config: () => new Promise((resolve) => (answerRead = resolve)),
+      save_codex_quick_config: () => true,
+    });
+    act(() => store.getState().openLaunchModal('month_pro'));
+    fireEvent.click(await screen.findByText('启动预览'));
+    const preview = screen.getByTestId('codex-preview');
+    fireEvent.click(within(preview).getByText('开启 1M 上下文'));
+    await vi.waitFor(() => expect(store.getState().toast?.message).toBe('已开启 1M 大上下文与 900K 自动压缩'));
+    await act(async () => answerRead({ context_window_1m: false, auto_compact_limit: null }));
+    expect(within(preview).getByTestId('context-state').textContent).toBe('🚀 1,000,000 Tokens (已启用)');
+  });
 });
 
 describe('image-plan dialog', () => {
@@ -216,5 +259,25 @@ describe('image-plan dialog', () => {
     fireEvent.click(within(screen.getByTestId('skill-row-hermes')).getByText('恢复配置'));
     await vi.waitFor(() => expect(screen.getByTestId('skill-row-hermes').dataset.ready).toBe('false'));
     expect(store.getState().toast?.message).toBe('已为【Hermes Desktop】移除生图技能并恢复配置！');
+  });
+  it('keeps a running row locked when the user switches tabs and back', async () => {
+    let finishInject: ((value: unknown) => void) | undefined;
+    const { store } = renderDialogs({
+      detect_installed_clients: detection,
+      check_image_skill_status: (args) => args.clientId === 'hermes',
+      inject_image_skill: () => new Promise((resolve) => (finishInject = resolve)),
+    });
+    act(() => store.getState().openImagePlanModal('image_pack'));
+    await vi.waitFor(() => expect(screen.getByTestId('skill-row-hermes').dataset.ready).toBe('true'));
+    fireEvent.click(screen.getByTestId('skill-inject-codex'));
+    const [clientsTab, skillTab] = screen.getAllByRole('tab');
+    fireEvent.click(skillTab!);
+    fireEvent.click(clientsTab!);
+    expect((screen.getByTestId('skill-inject-codex') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByTestId('skill-inject-hermes') as HTMLButtonElement).disabled).toBe(false);
+    await vi.waitFor(() => expect(finishInject).toBeDefined());
+    await act(async () => finishInject!(['ok']));
+    await vi.waitFor(() => expect(screen.getByTestId('skill-row-codex').dataset.ready).toBe('true'));
+    expect((screen.getByTestId('skill-inject-codex') as HTMLButtonElement).disabled).toBe(false);
   });
 });

@@ -7,11 +7,12 @@ import { Button } from '@/components/ui/button';
 import { Dialog } from '@/components/ui/dialog';
 import { cn } from '@/lib/cn';
 import { useAppStore } from '@/stores/app-store';
-import { useImageSkills } from '../hooks/use-image-skills';
+import { useImageSkills, type ImageSkills } from '../hooks/use-image-skills';
 import { imagePlanInputs } from '../utils/image-plan-inputs';
 import { curlRequest, powershellRequest, pythonRequest, skillMarkdown } from '../utils/image-requests';
 import { ClientIcon } from './client-icon';
 import { CopyTextButton } from './copy-text-button';
+import { DetectionPending } from './detection-pending';
 
 const TABS = [
   { id: 'clients', label: '支持客户端 (一键注入技能)' },
@@ -21,12 +22,13 @@ const TABS = [
 
 type TabId = (typeof TABS)[number]['id'];
 
-function ClientsTab({ open, inputs }: { open: boolean; inputs: ReturnType<typeof imagePlanInputs> }) {
+/** The skill state lives in the dialog, not in this tab: a row's running operation stays
+ *  marked when the user switches tabs and back. */
+function ClientsTab({ skills }: { skills: ImageSkills }) {
   const clients = useAppStore((s) => s.clients);
   const detected = useAppStore((s) => s.clientsDetected);
   const launchingIds = useAppStore((s) => s.launchingClientIds);
   const launchClient = useAppStore((s) => s.launchClient);
-  const skills = useImageSkills(open, inputs);
 
   return (
     <div className="space-y-2.5">
@@ -44,7 +46,7 @@ function ClientsTab({ open, inputs }: { open: boolean; inputs: ReturnType<typeof
                 <div className="flex flex-wrap items-center gap-1.5 text-sm font-semibold">
                   {entry.name}
                   {!detected ? (
-                    <Badge>检测中…</Badge>
+                    <DetectionPending />
                   ) : entry.installed ? (
                     <Badge tone="success">已安装</Badge>
                   ) : (
@@ -100,6 +102,7 @@ export function ImagePlanDialog() {
   const [tab, setTab] = useState<TabId>('clients');
   const open = planId !== null;
   const inputs = useMemo(() => imagePlanInputs(plans, planId), [plans, planId]);
+  const skills = useImageSkills(open, inputs);
 
   if (!open) return null;
   const planName = plans.find((p) => p.id === planId)?.planName ?? '';
@@ -142,7 +145,7 @@ export function ImagePlanDialog() {
         ))}
       </div>
       <div className="p-5">
-        {tab === 'clients' && <ClientsTab open={open} inputs={inputs} />}
+        {tab === 'clients' && <ClientsTab skills={skills} />}
         {tab === 'skill' && (
           <div className="space-y-3">
             <p className="text-xs text-muted-foreground">

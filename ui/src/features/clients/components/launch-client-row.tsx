@@ -7,8 +7,7 @@ import { useI18n } from '@/i18n/use-i18n';
 import { useAppStore } from '@/stores/app-store';
 import { sourceLabelKey, type ClientEntry } from '../utils/catalogue';
 import { ClientIcon } from './client-icon';
-
-export const DETECTING_TEXT = '检测中…';
+import { DetectionPending } from './detection-pending';
 
 interface LaunchClientRowProps {
   entry: ClientEntry;
@@ -52,7 +51,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
         <div className="flex flex-wrap items-center gap-1.5">
           <span className="text-sm font-semibold">{entry.name}</span>
           {!detected ? (
-            <Badge>{DETECTING_TEXT}</Badge>
+            <DetectionPending />
           ) : entry.installed ? (
             <Badge tone="success">{t('cockpit.clientModal.installed', { version: entry.version || 'OK' })}</Badge>
           ) : (

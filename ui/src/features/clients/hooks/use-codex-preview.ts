@@ -1,6 +1,6 @@
 // The Codex preview's state: the 1M switch read from Codex's quick settings at every opening,
 // the session repair with its last result, and the page-local model-management indicator.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { settings } from '@/config/settings';
 import { useAppStore } from '@/stores/app-store';
@@ -25,12 +25,16 @@ export function useCodexPreview(open: boolean) {
   const [repairResult, setRepairResult] = useState('');
   const [isRepairing, setIsRepairing] = useState(false);
   const [catalogueOn, setCatalogueOn] = useState(true);
+  // Counts the user's flips of the 1M switch: a read that started before a flip is older than
+  // what the user set and is dropped.
+  const userFlips = useRef(0);
 
   useEffect(() => {
     if (!open) return;
     let current = true;
+    const flipsAtStart = userFlips.current;
     void DesktopBridge.loadCodexQuickConfig().then((config) => {
-      if (current) setContextWindow1m(config.context_window_1m);
+      if (current && userFlips.current === flipsAtStart) setContextWindow1m(config.context_window_1m);
     });
     return () => {
       current = false;
@@ -39,6 +43,7 @@ export function useCodexPreview(open: boolean) {
 
   const toggleContextWindow = useCallback(async () => {
     const next = !contextWindow1m;
+    userFlips.current += 1;
     setContextWindow1m(next);
     // The toast follows the switch even when saving failed: the switch is what the user set.
     await DesktopBridge.saveCodexQuickConfig(next);

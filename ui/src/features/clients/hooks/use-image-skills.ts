@@ -81,3 +81,5 @@ export function useImageSkills(open: boolean, inputs: SkillInputs) {
 
   return { ready, busy, inject, restore };
 }
+
+export type ImageSkills = ReturnType<typeof useImageSkills>;

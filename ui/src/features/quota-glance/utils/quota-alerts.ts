@@ -1,8 +1,9 @@
 // When the desktop is told about the default plan's 5-hour window: once when its share falls
-// below 20 %, once below 5 %, and once when a used-up window has refilled. A threshold is
-// armed again only when the share climbs back above it, which happens only with a new
-// window (or a refill bought in the wallet), so each is announced once per window. The
-// memory of each plan survives a restart, so a restart announces nothing twice.
+// below 20 %, once below 5 %, and once when a used-up window has refilled. The window rolls, so
+// the share wobbles by a point or two as old requests drop out; a threshold is armed again only
+// after a real refill, a climb of at least ten points over it (a new window or a refill bought
+// in the wallet), so each is announced once per window. The memory of each plan survives a
+// restart, so a restart announces nothing twice.
 import { translate, type TranslationKey } from '@/i18n/translate';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
 import { planFigures, type PlanGlance } from './tray-status';
@@ -11,6 +12,10 @@ export type QuotaAlert = 'below20' | 'below5' | 'refilled';
 
 /** The thresholds, most severe last. */
 export const ALERT_LEVELS: readonly number[] = [20, 5];
+
+/** How far the share must climb over a threshold (or over nothing, for a used-up window)
+ *  before it counts as refilled rather than as the rolling window's wobble. */
+export const REARM_MARGIN = 10;
 
 export interface AlertMemory {
   /** Thresholds already announced in the current window. */
@@ -25,12 +30,12 @@ const FRESH: AlertMemory = { fired: [], exhausted: false };
 export function stepAlerts(memory: AlertMemory | undefined, percent: number): { memory: AlertMemory; alert: QuotaAlert | null } {
   const before = memory ?? FRESH;
   const below = ALERT_LEVELS.filter((level) => percent < level);
-  const exhausted = percent <= 0;
+  const exhausted = before.exhausted ? percent < REARM_MARGIN : percent <= 0;
   if (before.exhausted && !exhausted) {
     // The thresholds the refilled share is still under count as told: the refill says it all.
     return { memory: { fired: below, exhausted }, alert: 'refilled' };
   }
-  const fired = before.fired.filter((level) => percent < level);
+  const fired = before.fired.filter((level) => percent < level + REARM_MARGIN);
   const crossed = below.filter((level) => !fired.includes(level));
   const next = { fired: [...fired, ...crossed].sort((a, b) => b - a), exhausted };
   if (crossed.length === 0) return { memory: next, alert: null };

@@ -14,6 +14,7 @@ import { StoreScreen } from './store-screen';
 
 const WEEK: StorePlan = {
   id: 'plan_week_pro',
+  fromCatalogue: true,
   name: '全能周度冲刺卡',
   tier: 'PRO_5H',
   periodType: 'week',

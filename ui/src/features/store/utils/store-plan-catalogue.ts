@@ -1,6 +1,7 @@
 // The plan store's list: the service's public plans mapped for display, and the built-in list
 // shown until that list arrives or when it is empty or unreachable.
 import { lenientNumber } from '@/lib/lenient-number';
+import { replyText } from '@/lib/reply-fields';
 
 export type StoreTier = 'UNLIMITED' | 'PRO_5H';
 export type StorePeriod = 'day' | 'week' | 'month' | 'addon';
@@ -20,6 +21,9 @@ export interface StorePlan {
   desc_en?: string;
   features: string[];
   features_en?: string[];
+  /** True for plans named by the service's catalogue (their id is what the service grants);
+   *  false for the built-in list shown when the catalogue cannot be loaded. */
+  fromCatalogue: boolean;
 }
 
 const PERIOD_LABEL: Record<StorePeriod, string> = { day: '/ day', week: '/ week', month: '/ month', addon: '/ pack' };
@@ -52,7 +56,7 @@ export function categoryOf(tier: StoreTier, periodType: StorePeriod): StoreCateg
 }
 
 export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
-  const name = String(raw.name ?? '');
+  const name = replyText(raw.name) ?? '';
   const nameEn = nonEmptyText(raw.name_en);
   const periodType = PERIOD_BY_CYCLE[cycleOf(raw)] ?? 'month';
   const tier: StoreTier = raw.plan_type === 'GEEK_4H' || raw.tier === 'UNLIMITED' ? 'UNLIMITED' : 'PRO_5H';
@@ -60,7 +64,8 @@ export function mapStorePlan(raw: Record<string, unknown>): StorePlan {
   const models = modelIds ? modelIds.join(' / ') : 'GPT-6 / Claude 5 / DeepSeek';
   const price = lenientNumber(raw.price) ?? 0;
   return {
-    id: String(raw.id ?? ''),
+    id: replyText(raw.id) ?? '',
+    fromCatalogue: true,
     name,
     name_en: nameEn,
     tier,
@@ -128,5 +133,6 @@ export function builtInStorePlans(): StorePlan[] {
     recommended: id === 'sub_plan_dual_monthly',
     desc,
     features,
+    fromCatalogue: false,
   }));
 }

@@ -11,7 +11,7 @@ import { Input } from '@/components/ui/input';
 import { useI18n } from '@/i18n/use-i18n';
 import type { TranslationKey } from '@/i18n/translate';
 import { cn } from '@/lib/cn';
-import { formatUsd, roundTo } from '@/lib/money';
+import { formatUsd } from '@/lib/money';
 import { useAppStore } from '@/stores/app-store';
 import { cleanAmountInput, effectiveAmount, INITIAL_PRESET, RECHARGE_PRESETS } from '../utils/recharge-presets';
 
@@ -66,9 +66,9 @@ export function RechargeScreen() {
   const [custom, setCustom] = useState('');
   const [code, setCode] = useState('');
   const [busy, setBusy] = useState(false);
-  // The balance before a successful top-up: what the code really added is the difference,
-  // whatever amount was picked on the screen.
-  const [balanceBefore, setBalanceBefore] = useState<number | null>(null);
+  // What the code put into the wallet, as the service reported it at redeem time: a later
+  // refresh of the balance does not change it, nor does the amount picked on the screen.
+  const [credited, setCredited] = useState<number | null>(null);
   const [rates, setRates] = useState<readonly ExchangeRate[]>(PRESET_RATES);
 
   useEffect(() => {
@@ -83,11 +83,11 @@ export function RechargeScreen() {
   const cny = rateOf(rates, 'CNY');
 
   const submit = async () => {
-    const before = user.balance;
     setBusy(true);
     try {
-      if (await rechargeCode(code.trim())) {
-        setBalanceBefore(before);
+      const outcome = await rechargeCode(code.trim());
+      if (outcome) {
+        setCredited(outcome.creditedUsd);
         setCode('');
       }
     } finally {
@@ -95,10 +95,10 @@ export function RechargeScreen() {
     }
   };
 
-  if (balanceBefore !== null) {
+  if (credited !== null) {
     return (
       <div className="p-6" data-testid="recharge-screen">
-        <SuccessView credited={Math.max(0, roundTo(user.balance - balanceBefore, 2))} balance={user.balance} />
+        <SuccessView credited={credited} balance={user.balance} />
       </div>
     );
   }

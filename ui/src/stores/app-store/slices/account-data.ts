@@ -48,12 +48,16 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
         set({ plans: [] });
         return;
       }
-      let records: ServiceRecord[];
+      let records: ServiceRecord[] | null;
       try {
         records = await SubscriptionService.getMySubscriptions();
       } catch (error) {
-        // A failed load keeps the plans already shown.
         console.warn('拉取用户订阅失败', error);
+        return;
+      }
+      // A failed load, or a reply that is no list, keeps the plans already shown.
+      if (records === null) {
+        console.warn('拉取用户订阅失败', 'not a list');
         return;
       }
       const { plans, defaultPlanId } = mapSubscriptions(records, readText(StorageKeys.defaultPlanId));

@@ -1,6 +1,6 @@
 // The portal configuration (brand name, logo, gateway base URL, support contacts): cached in
 // local storage, refreshed from the service at start-up and when the API key dialog opens.
-import { getPortalConfig, type PortalConfig } from '@/api/client-api';
+import { getPortalConfig, toPortalConfig, type PortalConfig } from '@/api/client-api';
 import { settings } from '@/config/settings';
 import { resolveGatewayBaseUrl, sanitizeBaseUrl, saveGatewayBaseUrl } from '@/lib/base-url';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
@@ -19,7 +19,7 @@ function hasBrandName(value: unknown): value is PortalConfig & { brand_name: str
 
 /** The cached portal configuration with its gateway re-sanitized; its brand name is applied. */
 export function cachedBrandSettings(): PortalConfig | null {
-  const cached = readJson<unknown>(StorageKeys.brandCache);
+  const cached = toPortalConfig(readJson<unknown>(StorageKeys.brandCache));
   if (!hasBrandName(cached)) return null;
   setBrandName(cached.brand_name);
   return { ...cached, api_base_url: sanitizeBaseUrl(cached.api_base_url) ?? settings.defaultGatewayBaseUrl };

@@ -27,6 +27,9 @@ export interface ClientCentreSlice {
   /** True once a detection has answered (outside the shell: once one was tried); until then
    *  the status values are placeholders that are never shown or used. */
   clientsDetected: boolean;
+  /** The last detection in the shell failed or found nothing: the rows offer a retry instead
+   *  of waiting for an answer that will not come. */
+  clientDetectionFailed: boolean;
   isDetectingClients: boolean;
   /** Clients whose launch is running; their row is locked, other rows are not. */
   launchingClientIds: string[];
@@ -56,7 +59,7 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
   const backgroundSync = createBackgroundSync();
 
   const detectOnce = async () => {
-    set({ isDetectingClients: true });
+    set({ isDetectingClients: true, clientDetectionFailed: false });
     try {
       const detected = await DesktopBridge.detectClients(DesktopBridge.getCustomPaths());
       const merged = mergeDetection(get().clients, detected, !get().clientsDetected);
@@ -64,8 +67,10 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
       // Outside the desktop shell nothing can be detected: the browser preview simulates every
       // client operation, and shows the catalogue as its simulated machine.
       else if (!DesktopBridge.isDesktopShell) set({ clientsDetected: true });
+      else set({ clientDetectionFailed: true });
     } catch (error) {
       console.error('探测客户端状态异常', error);
+      set({ clientDetectionFailed: true });
     } finally {
       set({ isDetectingClients: false });
     }
@@ -118,6 +123,7 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
   return {
     clients: builtInClients(),
     clientsDetected: false,
+    clientDetectionFailed: false,
     isDetectingClients: false,
     launchingClientIds: [],
 

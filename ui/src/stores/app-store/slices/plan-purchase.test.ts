@@ -1,6 +1,7 @@
 // Buying a store plan against a real loopback service: prices and the pre-check, the grant
-// with the wallet balance (sent plan id, shown balance, a refused grant changing nothing),
-// and payment with a code (a wallet top-up keeps the user at checkout, a plan code buys).
+// with the wallet balance (sent plan id, the balance the service reports, a refused grant
+// changing nothing), and payment with a code (a wallet top-up keeps the user at checkout, a
+// plan code buys).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { builtInStorePlans, type StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { StorageKeys } from '@/lib/storage';
@@ -25,12 +26,16 @@ describe('prices and pre-check', () => {
   });
 
   it.each([
-    ['sub_plan_claude37_daily', 'day', 'plan_day_pass'],
-    ['plan_day_pass', 'month', 'plan_day_pass'],
-    ['sub_plan_gpt4o_weekly', 'week', 'plan_std_4h'],
-    ['plan_enterprise_unlimited', 'month', 'plan_std_4h'],
-    ['store_plan_boost', 'addon', 'plan_std_4h'],
-  ] as const)('store plan %s (%s) is granted as %s', (id, periodType, granted) => expect(grantPlanId({ id, periodType })).toBe(granted));
+    ['sub_plan_claude37_daily', 'day', false, 'plan_day_pass'],
+    ['sub_plan_gpt4o_weekly', 'week', false, 'plan_std_4h'],
+    ['store_plan_boost', 'addon', false, 'plan_std_4h'],
+    ['plan_week_pro', 'week', true, 'plan_week_pro'],
+    ['plan_deepseek_month', 'month', true, 'plan_deepseek_month'],
+    ['plan_day_pass', 'day', true, 'plan_day_pass'],
+    ['special_daily_offer', 'month', true, 'special_daily_offer'],
+  ] as const)('store plan %s (%s, from the catalogue: %s) is granted as %s', (id, periodType, fromCatalogue, granted) =>
+    expect(grantPlanId({ id, periodType, fromCatalogue })).toBe(granted),
+  );
 
   const plans = [plan('week', '$7.00'), plan('odd', 'ask us')];
   it.each([
@@ -82,17 +87,23 @@ describe('purchasePlan against the service', () => {
     server = null;
   });
 
+  const catalogueWeek = { ...builtInStorePlans()[1]!, id: 'plan_week_pro', fromCatalogue: true };
   it.each([
-    ['sub_plan_claude37_daily', 'plan_day_pass', 8],
-    ['sub_plan_gpt4o_weekly', 'plan_std_4h', 3],
-  ])('pays %s with the balance: grants %s, reloads, and shows the lowered balance', async (id, granted, left) => {
-    await serve({ 'POST /api/v1/user/subscriptions': [200, { code: 0, data: null }] });
+    ['a built-in day plan', 'sub_plan_claude37_daily', 'plan_day_pass', { new_balance: 8 }, 8],
+    ['a built-in week plan', 'sub_plan_gpt4o_weekly', 'plan_std_4h', { new_balance: 4.25 }, 4.25],
+    ['the catalogue week plan', 'plan_week_pro', 'plan_week_pro', { new_balance: 3 }, 3],
+    ['a reply without a balance', 'plan_week_pro', 'plan_week_pro', { subscription: {} }, 10],
+    ['a reply with a text balance', 'plan_week_pro', 'plan_week_pro', { new_balance: '3' }, 10],
+    ['an empty reply', 'plan_week_pro', 'plan_week_pro', null, 10],
+  ])('pays %s with the balance: grants its id, reloads, and shows the balance the service reports', async (_name, id, granted, data, shown) => {
+    await serve({ 'POST /api/v1/user/subscriptions': [200, { code: 0, data }] });
     const { store, spies } = signedInStore(10);
+    store.setState({ storePlans: [...store.getState().storePlans, catalogueWeek] });
     await expect(store.getState().purchasePlan(id)).resolves.toBe(true);
     expect(bodies).toEqual([{ plan_id: granted }]);
     expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(1);
     expect(spies.fetchTransactions).toHaveBeenCalledTimes(1);
-    expect(store.getState().user.balance).toBe(left);
+    expect(store.getState().user.balance).toBe(shown);
     expect(alerts).toEqual([]);
   });
 

@@ -1,6 +1,6 @@
 // Buying a store plan: the price and balance pre-check, paying with the wallet balance (a
 // subscription grant) or with a prepaid code, and the balance shown afterwards.
-import { SubscriptionService } from '@/api/subscription-service';
+import { SubscriptionService, type GrantReply } from '@/api/subscription-service';
 import type { StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
@@ -28,10 +28,14 @@ export const chargedPrice = (plan: StorePlan): number => priceNumber(plan.price)
 /** What the checkout page shows: the plan's price, 20 when it cannot be read. */
 export const checkoutPrice = (plan: StorePlan): number => priceNumber(plan.price) ?? 20;
 
-/** The service grants day passes and the standard plan only. A day plan is one whose id says
- *  "day" or whose period is a day (the built-in day plan's id reads "daily"). */
-export const grantPlanId = (plan: Pick<StorePlan, 'id' | 'periodType'>): string =>
-  plan.id.includes('day') || plan.periodType === 'day' ? 'plan_day_pass' : 'plan_std_4h';
+/** The plan id the grant names. A plan from the service's catalogue is granted by its own id.
+ *  The built-in list (shown when the catalogue cannot be loaded) has ids the service does not
+ *  know; those map to its day pass or its standard plan. A built-in day plan is one whose id
+ *  says "day" or whose period is a day (the built-in day plan's id reads "daily"). */
+export const grantPlanId = (plan: Pick<StorePlan, 'id' | 'periodType' | 'fromCatalogue'>): string => {
+  if (plan.fromCatalogue) return plan.id;
+  return plan.id.includes('day') || plan.periodType === 'day' ? 'plan_day_pass' : 'plan_std_4h';
+};
 
 export type Precheck = { ok: true; plan: StorePlan; price: number; nextBalance: number } | { ok: false; message?: string };
 
@@ -88,17 +92,19 @@ export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice, PlanPurcha
     }
   };
 
-  const payWithBalance = async (nextBalance: number, plan: StorePlan): Promise<boolean> => {
+  const payWithBalance = async (plan: StorePlan): Promise<boolean> => {
+    let reply: GrantReply;
     try {
-      await SubscriptionService.grantSubscription(grantPlanId(plan));
+      reply = await SubscriptionService.grantSubscription(grantPlanId(plan));
     } catch (error) {
       // Nothing was bought: balance, plan list and the checkout page stay as they are.
       showAlert(errorText(error) || tNow('cockpit.checkout.grantFailed'));
       return false;
     }
+    // The service says what the wallet holds now; without that figure the user record that
+    // the reload fetches tells it.
+    if (reply.new_balance !== undefined) setBalance(reply.new_balance);
     await get().loadUserSubscriptions();
-    // The shown balance is a local figure until the next user-record refresh replaces it.
-    setBalance(nextBalance);
     void get().fetchTransactions();
     return true;
   };
@@ -110,7 +116,7 @@ export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice, PlanPurcha
         if (check.message) showAlert(check.message);
         return false;
       }
-      return method === 'redeem' ? payWithCode(check.plan, code) : payWithBalance(check.nextBalance, check.plan);
+      return method === 'redeem' ? payWithCode(check.plan, code) : payWithBalance(check.plan);
     },
   };
 };

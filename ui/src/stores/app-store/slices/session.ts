@@ -1,6 +1,7 @@
 // Sign-in state: login, registration, sign-out, the start-up restore of a stored sign-in and
 // the reaction to an expired one. The token itself is kept by AuthService.
 import { AuthService, type AuthReply, type ServiceUser } from '@/api/auth-service';
+import { replyText } from '@/lib/reply-fields';
 import { StorageKeys, readText, removeKey } from '@/lib/storage';
 import { GUEST_PROFILE, type PlanRecord, type TransactionRow, type UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
@@ -30,10 +31,10 @@ export function toBalance(value: unknown): number {
 }
 
 export function signedInProfile(user: ServiceUser, token: string): UserProfile {
-  const email = String(user.email ?? '');
+  const email = replyText(user.email) ?? '';
   return {
     ...GUEST_PROFILE,
-    id: String(user.id ?? ''),
+    id: replyText(user.id) ?? '',
     email,
     username: email.split('@')[0] ?? '',
     balance: toBalance(user.balance),

@@ -18,11 +18,15 @@ export interface ActionResult {
   message: string;
 }
 
+/** A redeemed code: false when it failed; else the dollars it put into the wallet (0 for a
+ *  code that activated a plan), as the service reported them. */
+export type RedeemOutcome = false | { creditedUsd: number };
+
 export interface WalletSlice {
   walletDialog: WalletDialog | null;
   openWalletDialog: (dialog: WalletDialog) => void;
   closeWalletDialog: () => void;
-  rechargeCode: (code: string) => Promise<boolean>;
+  rechargeCode: (code: string) => Promise<RedeemOutcome>;
   resetPlanQuota: (planId: string, quotaType: QuotaType, cost: number) => Promise<ActionResult>;
 }
 
@@ -52,17 +56,18 @@ export const createWalletSlice: SliceCreator<WalletSlice, WalletReads> = (set, g
       try {
         const reply = await SubscriptionService.redeemCode(code);
         if (reply.type === 'BALANCE') {
-          const face = finiteNumber(reply.face_value_usd) ?? 0;
-          const balance = finiteNumber(reply.new_balance) ?? roundTo(get().user.balance + face, 2);
+          const before = get().user.balance;
+          const face = finiteNumber(reply.face_value_usd);
+          const balance = finiteNumber(reply.new_balance) ?? roundTo(before + (face ?? 0), 2);
           setBalance(balance);
           void get().fetchTransactions();
-          showAlert(reply.message || tNow('cockpit.alerts.redeemBalanceSuccess', { amount: formatUsd(face), balance: formatUsd(balance) }));
-          return true;
+          showAlert(reply.message || tNow('cockpit.alerts.redeemBalanceSuccess', { amount: formatUsd(face ?? 0), balance: formatUsd(balance) }));
+          return { creditedUsd: face ?? Math.max(0, roundTo(balance - before, 2)) };
         }
         await get().loadUserSubscriptions();
         void get().fetchTransactions();
         showAlert(reply.message || tNow('cockpit.alerts.redeemPlanSuccess', { plan: reply.plan_name || 'VIP' }));
-        return true;
+        return { creditedUsd: 0 };
       } catch (error) {
         showAlert(messageOf(error) || tNow('cockpit.alerts.codeInvalid'));
         return false;
