@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/commands/task_path.hpp"
 #include "app/shell/app_identity.hpp"
-#include "app/task_path.hpp"
 
 namespace app {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/commands/window_control.hpp"
 #include "app/shell/task_pool.hpp"
-#include "app/window_control.hpp"
 
 namespace shell {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/assets/asset_catalogue.hpp"
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 #include "app/shell/app_identity.hpp"
 #include "app/shell/bridge_dispatcher.hpp"
 #include "app/shell/bridge_script.hpp"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/window_control.hpp"
+#include "app/commands/window_control.hpp"
 
 namespace shell {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/desktop_presence.hpp"
+#include "app/commands/desktop_presence.hpp"
 #include "app/shell/desktop_notifier.hpp"
 #include "app/shell/tray.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

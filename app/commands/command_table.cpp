@@ -1,5 +1,5 @@
 // The rows of the command table, in the order of the bridge's vocabulary, and dispatch.
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 
 #include <array>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "app/desktop_presence.hpp"
+#include "app/commands/desktop_presence.hpp"
 
 namespace app {
 

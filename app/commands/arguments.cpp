@@ -1,5 +1,5 @@
 // Argument kinds, read strictly: a wrong JSON type is an error, never coerced.
-#include "app/arguments.hpp"
+#include "app/commands/arguments.hpp"
 
 #include <set>
 
