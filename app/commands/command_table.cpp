@@ -1,11 +1,9 @@
-// The rows of the command table, in the order of the bridge's vocabulary, and dispatch.
+// The rows of the command table, in the order of the bridge's vocabulary (the desktop rows
+// last, from desktop_commands), and dispatch.
 #include "app/commands/command_table.hpp"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <type_traits>
-
+#include "app/commands/desktop_commands.hpp"
+#include "app/commands/reply_mapping.hpp"
 #include "clients/codex_state.hpp"
 #include "clients/commands.hpp"
 #include "clients/detection_helpers.hpp"
@@ -20,67 +18,8 @@
 namespace app {
 namespace {
 
+using namespace replies;
 using Kind = ArgKind;
-using Result = std::expected<Reply, std::string>;
-
-// Maps the value of a successful outcome and passes a failure through unchanged: what
-// std::expected::transform does in C++23, which libstdc++ 12 does not ship yet.
-template <class T, class Map>
-Result transform(std::expected<T, std::string> outcome, Map&& map) {
-    if (!outcome) return std::unexpected(std::move(outcome.error()));
-    if constexpr (std::is_void_v<T>) {
-        return Reply(map());
-    } else {
-        return Reply(map(std::move(*outcome)));
-    }
-}
-
-// The reply of a command whose value is already JSON-shaped (text, list of text, records).
-constexpr auto as_reply = [](auto value) { return Reply(std::move(value)); };
-constexpr auto as_null = [] { return Reply(nullptr); };
-constexpr auto as_optional_text = [](const std::optional<std::string>& text) {
-    return text ? Reply(*text) : Reply(nullptr);
-};
-
-// ---- Window commands ----
-
-constexpr std::string_view kNoWindow =
-    "this command controls the desktop window; the headless command line has no window";
-
-using WindowRequest = std::expected<void, std::string> (WindowControl::*)();
-
-struct WindowRow {
-    std::string_view name;
-    WindowRequest request;
-};
-// In the order of the bridge's vocabulary; `exit_app` follows them.
-constexpr std::array<WindowRow, 4> kWindowRequests{{
-    {"minimize_window", &WindowControl::minimize},
-    {"toggle_maximize_window", &WindowControl::toggle_maximize},
-    {"close_window", &WindowControl::hide},
-    {"start_drag_window", &WindowControl::start_drag},
-}};
-
-Operation window_operation(WindowRequest request) {
-    return [request](const Arguments&, CommandContext& context) -> Result {
-        return context.window == nullptr ? Result(std::unexpected(std::string(kNoWindow)))
-                                         : transform((context.window->*request)(), as_null);
-    };
-}
-
-// ---- Tray and notifications ----
-
-constexpr std::string_view kNoDesktop =
-    "this command needs the desktop window; the headless command line has no tray and shows no notifications";
-
-Result without_desktop() { return std::unexpected(std::string(kNoDesktop)); }
-
-// `exit_app` does not wait for the event loop to wind down: whatever is buffered for
-// standard output and error is written, then the process ends with status 0.
-[[noreturn]] void end_process_now() {
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
 
 std::vector<CommandRow> build_table() {
     std::vector<CommandRow> rows;
@@ -273,34 +212,7 @@ std::vector<CommandRow> build_table() {
                         return transform(clients::commands::open_downloads_folder(), as_reply);
                     }});
 
-    // ---- Tray and notifications (the page decides what they say and when) ----
-    rows.push_back({"set_tray_status",
-                    {{"tooltip", Kind::OptionalText}, {"menuLine", Kind::OptionalText}},
-                    RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext& context) -> Result {
-                        if (context.presence == nullptr) return without_desktop();
-                        return transform(context.presence->set_tray_status(args.optional_text("tooltip"),
-                                                                           args.optional_text("menuLine")),
-                                         as_null);
-                    }});
-    rows.push_back({"show_notification",
-                    {{"id", Kind::RequiredText}, {"title", Kind::RequiredText}, {"body", Kind::RequiredText}},
-                    RunsOn::UiThread,
-                    [](const Arguments& args, CommandContext& context) -> Result {
-                        if (context.presence == nullptr) return without_desktop();
-                        return transform(context.presence->show_notification(args.text("id"), args.text("title"),
-                                                                             args.text("body")),
-                                         as_null);
-                    }});
-
-    // ---- Window ----
-    for (const auto& [name, request] : kWindowRequests) {
-        rows.push_back({name, {}, RunsOn::UiThread, window_operation(request)});
-    }
-    rows.push_back({"exit_app", {}, RunsOn::UiThread, [](const Arguments&, CommandContext& context) -> Result {
-                        if (context.window != nullptr) context.window->request_exit();
-                        end_process_now();
-                    }});
+    append_desktop_rows(rows);
 
     return rows;
 }
