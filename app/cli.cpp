@@ -6,14 +6,14 @@
 #include <iterator>
 #include <string>
 
+#include "app/app_identity.hpp"
 #include "app/commands/command_table.hpp"
 #include "app/commands/task_path.hpp"
-#include "app/shell/app_identity.hpp"
 
 namespace app {
 
 void print_help() {
-    std::cout << shell::identity::kDescription << "\n"
+    std::cout << identity::kDescription << "\n"
               << "version " << kVersion << "\n"
               << "\n"
               << "Usage:\n"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/installer_upload_request.hpp"
 
 namespace shell {
@@ -87,13 +87,13 @@ std::string fill(std::string_view pattern, std::initializer_list<std::pair<std::
 std::string page_event_script(std::string_view name, std::string_view detail_json) {
     // Parsed and written again: whatever the caller passed, only JSON reaches the script.
     const auto detail = nlohmann::json::parse(detail_json, nullptr, /*allow_exceptions=*/false);
-    return fill(kPageEventTemplate, {{"ORIGIN", js_string(identity::kPageOrigin)},
+    return fill(kPageEventTemplate, {{"ORIGIN", js_string(app::identity::kPageOrigin)},
                                      {"NAME", js_string(name)},
                                      {"DETAIL", detail.is_discarded() ? "null" : detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}});
 }
 
 std::string bridge_script(std::string_view secret) {
-    return fill(kBridgeTemplate, {{"ORIGIN", js_string(identity::kPageOrigin)},
+    return fill(kBridgeTemplate, {{"ORIGIN", js_string(app::identity::kPageOrigin)},
                                   {"HANDLER", js_string(kBridgeHandlerName)},
                                   {"SECRET_HEADER", js_string(kSessionSecretHeader)},
                                   {"SECRET", js_string(secret)},
@@ -101,8 +101,8 @@ std::string bridge_script(std::string_view secret) {
 }
 
 std::string api_origin_script(std::string_view origin) {
-    return fill(kApiOriginTemplate, {{"ORIGIN", js_string(identity::kPageOrigin)},
-                                     {"KEY", js_string(identity::kApiOriginStorageKey)},
+    return fill(kApiOriginTemplate, {{"ORIGIN", js_string(app::identity::kPageOrigin)},
+                                     {"KEY", js_string(app::identity::kApiOriginStorageKey)},
                                      {"VALUE", js_string(origin)}});
 }
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/session_bus.hpp"
 
 namespace shell {
@@ -74,13 +74,13 @@ std::expected<void, std::string> DesktopNotifier::show(const std::string& id, co
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", std::string(identity::kTrayMenu[0].label).c_str());
+    g_variant_builder_add(&actions, "s", std::string(app::identity::kTrayMenu[0].label).c_str());
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
     g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
 
-    const std::string app_name(identity::kProductName);
+    const std::string app_name(app::identity::kProductName);
     const GVariantHandle reply(g_dbus_connection_call_sync(
         bus_.get(), kService, kPath, kService, "Notify",
         g_variant_new("(susssasa{sv}i)", app_name.c_str(), replaces, kDesktopEntry, title.c_str(), shown_body.c_str(),

@@ -3,7 +3,7 @@
 
 #include <gdk/gdkx.h>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 
 namespace shell {
 namespace {
@@ -18,12 +18,12 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 
 MainWindow::MainWindow(std::function<void()> quit) : quit_(std::move(quit)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    const std::string title(identity::kWindowTitle);
-    const std::string label(identity::kMainWindowLabel);
+    const std::string title(app::identity::kWindowTitle);
+    const std::string label(app::identity::kMainWindowLabel);
     gtk_window_set_title(window_, title.c_str());
     gtk_window_set_role(window_, label.c_str());
     gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
-    gtk_window_set_default_size(window_, identity::kWindowWidth, identity::kWindowHeight);
+    gtk_window_set_default_size(window_, app::identity::kWindowWidth, app::identity::kWindowHeight);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(window_, TRUE);
 
@@ -65,7 +65,7 @@ gboolean MainWindow::on_visibility(GtkWidget*, GdkEventVisibility* event, gpoint
 
 void MainWindow::set_content(GtkWidget* content) {
     // The content's own minimum is the window's minimum (the frame comes on top of it).
-    gtk_widget_set_size_request(content, identity::kWindowMinWidth, identity::kWindowMinHeight);
+    gtk_widget_set_size_request(content, app::identity::kWindowMinWidth, app::identity::kWindowMinHeight);
     gtk_container_add(GTK_CONTAINER(window_), content);
     gtk_widget_show(content);
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/system_opener.hpp"
 
 namespace shell {
@@ -71,7 +71,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 }  // namespace
 
 bool is_app_uri(std::string_view uri) {
-    const std::string_view origin = identity::kPageOrigin;
+    const std::string_view origin = app::identity::kPageOrigin;
     return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/' ||
                                        uri[origin.size()] == '?' || uri[origin.size()] == '#');
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/bridge_script.hpp"
 #include "app/shell/glib_handles.hpp"
 
@@ -33,7 +33,7 @@ private:
 };
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
-    const std::string pattern = std::string(identity::kPageOrigin) + "/*";
+    const std::string pattern = std::string(app::identity::kPageOrigin) + "/*";
     const char* allow_list[] = {pattern.c_str(), nullptr};
     const UserScriptHandle script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list,

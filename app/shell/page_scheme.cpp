@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "app/app_identity.hpp"
 #include "app/assets/mime_types.hpp"
-#include "app/shell/app_identity.hpp"
 #include "app/shell/glib_handles.hpp"
 #include "app/shell/installer_upload.hpp"
 #include "app/shell/installer_upload_request.hpp"
@@ -84,7 +84,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue,
                           InstallerUploads* uploads) {
-    const std::string scheme(identity::kPageScheme);
+    const std::string scheme(app::identity::kPageScheme);
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, new SchemeOwners{catalogue, uploads},
                                            [](gpointer owners) { delete static_cast<SchemeOwners*>(owners); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/bridge_script.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_scheme.hpp"
@@ -58,7 +58,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer reported) {
     std::fflush(stderr);
 }
 
-std::string user_folder(const char* base) { return std::string(base) + "/" + std::string(identity::kDataFolderName); }
+std::string user_folder(const char* base) {
+    return std::string(base) + "/" + std::string(app::identity::kDataFolderName);
+}
 
 }  // namespace
 
@@ -108,7 +110,7 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
 }
 
 void PageView::load_index() {
-    const std::string uri(identity::kPageIndexUri);
+    const std::string uri(app::identity::kPageIndexUri);
     webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -120,10 +122,10 @@ void PageView::dispatch_event(std::string_view name, std::string_view detail_jso
 
 void PageView::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
     const Handle<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
-    const std::string name(identity::kProductName);
+    const std::string name(app::identity::kProductName);
     webkit_application_info_set_name(info.get(), name.c_str());
-    webkit_application_info_set_version(info.get(), identity::kVersionMajor, identity::kVersionMinor,
-                                        identity::kVersionMicro);
+    webkit_application_info_set_version(info.get(), app::identity::kVersionMajor, app::identity::kVersionMinor,
+                                        app::identity::kVersionMicro);
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), self);
 }

@@ -5,13 +5,14 @@
 #include <iostream>
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/session_bus.hpp"
 
 namespace shell {
 
 SingleInstance::SingleInstance()
-    : application_(g_application_new(std::string(identity::kBundleIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
+    : application_(
+          g_application_new(std::string(app::identity::kBundleIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
     g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate), this);
 }
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/session_bus.hpp"
 
 namespace shell {
 
 Tray::Tray(std::vector<GObjectHandle<GdkPixbuf>> icons, TrayHandlers handlers)
-    : icons_(std::move(icons)), handlers_(std::move(handlers)), tooltip_(identity::kTrayTooltip) {
+    : icons_(std::move(icons)), handlers_(std::move(handlers)), tooltip_(app::identity::kTrayTooltip) {
     menu_ = std::make_unique<TrayMenu>([this](std::string_view id) { handlers_.menu_entry(id); });
     if (icons_.empty()) return;
 
@@ -69,7 +69,7 @@ void Tray::set_status(const std::optional<std::string>& tooltip, const std::opti
     menu_->set_information_line(menu_line);
     if (sni_ && menu_->revision() != revision) sni_->menu_layout_changed(menu_->revision());
 
-    std::string text = tooltip && !tooltip->empty() ? *tooltip : std::string(identity::kTrayTooltip);
+    std::string text = tooltip && !tooltip->empty() ? *tooltip : std::string(app::identity::kTrayTooltip);
     if (text == tooltip_) return;
     tooltip_ = std::move(text);
     if (status_icon_) status_icon_->set_tooltip(tooltip_);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 
 namespace shell {
 namespace {
@@ -24,7 +24,7 @@ TrayMenu::TrayMenu(MenuEntryHandler on_entry) : on_entry_(std::move(on_entry)) {
     information_separator_ = gtk_separator_menu_item_new();
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), information_item_);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), information_separator_);
-    for (const auto& entry : identity::kTrayMenu) {
+    for (const auto& entry : app::identity::kTrayMenu) {
         const std::string label(entry.label);
         GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
         g_object_set_data_full(G_OBJECT(item), "zarvo-entry-id", g_strndup(entry.id.data(), entry.id.size()), g_free);

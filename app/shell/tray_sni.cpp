@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/tray_sni_common.hpp"
 #include "app/shell/tray_sni_menu.hpp"
 
@@ -17,7 +17,7 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 }  // namespace
 
 SniTray::SniTray(GDBusConnection* bus, TrayMenu& menu, std::function<void()> on_left_click)
-    : bus_(ref_object(bus)), item_{menu, std::move(on_left_click), nullptr, std::string(identity::kTrayTooltip)} {}
+    : bus_(ref_object(bus)), item_{menu, std::move(on_left_click), nullptr, std::string(app::identity::kTrayTooltip)} {}
 
 std::expected<std::unique_ptr<SniTray>, std::string> SniTray::create(GDBusConnection* bus,
                                                                      const std::vector<GdkPixbuf*>& icons,

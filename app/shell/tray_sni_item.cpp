@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/tray_sni_common.hpp"
 
 namespace shell::sni {
@@ -50,7 +50,7 @@ struct ItemProperty {
 const std::array<ItemProperty, 15> kItemProperties = {{
     {"Category", [](const ItemTarget&) { return g_variant_new_string("ApplicationStatus"); }},
     {"Id", [](const ItemTarget&) { return g_variant_new_string("zarvo-ai"); }},
-    {"Title", [](const ItemTarget&) { return g_variant_new_string(std::string(identity::kProductName).c_str()); }},
+    {"Title", [](const ItemTarget&) { return g_variant_new_string(std::string(app::identity::kProductName).c_str()); }},
     {"Status", [](const ItemTarget&) { return g_variant_new_string("Active"); }},
     {"WindowId", [](const ItemTarget&) { return g_variant_new_int32(0); }},
     {"IconName", [](const ItemTarget&) { return g_variant_new_string(""); }},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/tray_sni_common.hpp"
 
 namespace shell::sni {
@@ -64,7 +64,7 @@ constexpr const char* kXml = R"XML(<node>
   </interface>
 </node>)XML";
 
-constexpr int kEntryCount = static_cast<int>(identity::kTrayMenu.size());
+constexpr int kEntryCount = static_cast<int>(app::identity::kTrayMenu.size());
 // The information line and its separator, while the page has set a line.
 constexpr int kInformationId = kEntryCount + 1;
 constexpr int kSeparatorId = kEntryCount + 2;
@@ -120,8 +120,9 @@ GVariant* node_properties(const TrayMenu& menu, int id, GVariant* names) {
         add("visible", g_variant_new_boolean(TRUE));
     } else {
         const bool information = id == kInformationId;
-        const std::string label = information ? plain_label(*menu.information_line())
-                                              : std::string(identity::kTrayMenu[static_cast<size_t>(id - 1)].label);
+        const std::string label = information
+                                      ? plain_label(*menu.information_line())
+                                      : std::string(app::identity::kTrayMenu[static_cast<size_t>(id - 1)].label);
         add("label", g_variant_new_string(label.c_str()));
         add("enabled", g_variant_new_boolean(information ? FALSE : TRUE));
         add("visible", g_variant_new_boolean(TRUE));
@@ -196,7 +197,7 @@ void on_event(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation* invoc
     const char* event = nullptr;
     g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
     const bool clicked = is_entry(id) && g_strcmp0(event, "clicked") == 0;
-    const std::string entry = clicked ? std::string(identity::kTrayMenu[static_cast<size_t>(id - 1)].id) : "";
+    const std::string entry = clicked ? std::string(app::identity::kTrayMenu[static_cast<size_t>(id - 1)].id) : "";
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (clicked) menu.chosen(entry);
 }
@@ -215,7 +216,7 @@ void on_event_group(TrayMenu& menu, GVariant* parameters, GDBusMethodInvocation*
         if (!is_entry(id)) {
             g_variant_builder_add(&errors, "i", id);
         } else if (g_strcmp0(event, "clicked") == 0) {
-            chosen.push_back(std::string(identity::kTrayMenu[static_cast<size_t>(id - 1)].id));
+            chosen.push_back(std::string(app::identity::kTrayMenu[static_cast<size_t>(id - 1)].id));
         }
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/shell/app_identity.hpp"
+#include "app/app_identity.hpp"
 #include "app/shell/glib_handles.hpp"
 
 namespace shell {
@@ -14,8 +14,8 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 StatusIconTray::StatusIconTray(GdkPixbuf* icon, TrayMenu& menu, std::function<void()> on_left_click)
     : menu_(menu), on_left_click_(std::move(on_left_click)) {
     GtkStatusIcon* status_icon = gtk_status_icon_new_from_pixbuf(icon);
-    const std::string tooltip(identity::kTrayTooltip);
-    const std::string title(identity::kProductName);
+    const std::string tooltip(app::identity::kTrayTooltip);
+    const std::string title(app::identity::kProductName);
     gtk_status_icon_set_tooltip_text(status_icon, tooltip.c_str());
     gtk_status_icon_set_title(status_icon, title.c_str());
     gtk_status_icon_set_name(status_icon, "zarvo-ai");

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace shell::identity {
+namespace app::identity {
 
 inline constexpr std::string_view kProductName = "Zarvo AI";
 inline constexpr std::string_view kVersion = "1.0.26";
@@ -45,4 +45,4 @@ inline constexpr std::string_view kPageIndexUri = "zarvo://app/index.html";
 // The local-storage key that overrides where the page sends its own service requests.
 inline constexpr std::string_view kApiOriginStorageKey = "velorium_custom_api_base";
 
-}  // namespace shell::identity
+}  // namespace app::identity
