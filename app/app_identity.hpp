@@ -5,13 +5,11 @@
 #include <array>
 #include <string_view>
 
+#include "app/app_version.hpp"  // kVersion and its parts, from the project's version
+
 namespace app::identity {
 
 inline constexpr std::string_view kProductName = "Zarvo AI";
-inline constexpr std::string_view kVersion = "1.0.26";
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionMicro = 26;
 inline constexpr std::string_view kBundleIdentifier = "rez.uvezozu.zevozir";
 inline constexpr std::string_view kDescription = "Zarvo AI Desktop - 极简 AI 订阅资源中转与桌面客户端协同平台";
 // Names the per-user data and cache folders (local storage of the page lives there).

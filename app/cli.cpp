@@ -14,7 +14,7 @@ namespace app {
 
 void print_help() {
     std::cout << identity::kDescription << "\n"
-              << "version " << kVersion << "\n"
+              << "version " << identity::kVersion << "\n"
               << "\n"
               << "Usage:\n"
               << "  zarvo-ai [--api-origin URL]      start the desktop window; URL (http(s)://host[:port])\n"
