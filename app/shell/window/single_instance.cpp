@@ -1,6 +1,6 @@
 // GApplication used for its uniqueness only: the program keeps its own main loop, and the
 // "activate" a later start sends arrives through that loop.
-#include "app/shell/single_instance.hpp"
+#include "app/shell/window/single_instance.hpp"
 
 #include <iostream>
 #include <string>

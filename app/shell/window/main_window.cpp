@@ -1,5 +1,5 @@
 // GTK 3 window setup and operations.
-#include "app/shell/main_window.hpp"
+#include "app/shell/window/main_window.hpp"
 
 #include <gdk/gdkx.h>
 
