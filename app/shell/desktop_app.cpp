@@ -24,7 +24,7 @@
 #include "app/shell/bridge_script.hpp"
 #include "app/shell/window/main_window.hpp"
 #include "app/shell/page_bridge.hpp"
-#include "app/shell/page_view.hpp"
+#include "app/shell/page/page_view.hpp"
 #include "app/shell/session_secret.hpp"
 #include "app/shell/shell_presence.hpp"
 #include "app/shell/window/single_instance.hpp"

@@ -3,7 +3,7 @@
 // opened, a virtual driver's node or Mesa told to render in software don't.
 #include <gtest/gtest.h>
 
-#include "app/shell/render_device.hpp"
+#include "app/shell/page/render_device.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The render-node probe behind the web view's hardware-acceleration policy.
-#include "app/shell/render_device.hpp"
+#include "app/shell/page/render_device.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // xdg-open is the desktop's own "open with the default application" tool.
-#include "app/shell/system_opener.hpp"
+#include "app/shell/page/system_opener.hpp"
 
 #include "clients/io/address_policy.hpp"
 #include "clients/io/child_process.hpp"

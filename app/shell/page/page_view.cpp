@@ -1,6 +1,6 @@
 // Web context and view set-up: the page's storage, scheme and bridge, and the engine settings
 // that keep a one-page app near the cost of an empty view (drawing path, caches).
-#include "app/shell/page_view.hpp"
+#include "app/shell/page/page_view.hpp"
 
 #include <time.h>
 
@@ -9,10 +9,10 @@
 
 #include "app/app_identity.hpp"
 #include "app/shell/bridge_script.hpp"
-#include "app/shell/navigation_policy.hpp"
-#include "app/shell/page_scheme.hpp"
+#include "app/shell/page/navigation_policy.hpp"
+#include "app/shell/page/page_scheme.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/render_device.hpp"
+#include "app/shell/page/render_device.hpp"
 
 namespace shell {
 namespace {

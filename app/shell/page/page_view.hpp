@@ -13,7 +13,7 @@
 
 #include "app/assets/asset_catalogue.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/installer_upload.hpp"
+#include "app/shell/page/installer_upload.hpp"
 #include "app/shell/page_bridge.hpp"
 
 namespace shell {

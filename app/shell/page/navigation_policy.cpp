@@ -2,12 +2,12 @@
 // decision does: outside navigations are refused there for the main frame, before the
 // new document could replace the app. Link clicks are caught earlier, at the navigation
 // decision, and handed to the system browser.
-#include "app/shell/navigation_policy.hpp"
+#include "app/shell/page/navigation_policy.hpp"
 
 #include <string>
 
 #include "app/app_identity.hpp"
-#include "app/shell/system_opener.hpp"
+#include "app/shell/page/system_opener.hpp"
 
 namespace shell {
 namespace {

@@ -1,14 +1,14 @@
 // Answers zarvo://app/<path> with the embedded file, its MIME type and UTF-8 for text;
 // zarvo://app/__installer/... goes to the installer uploads.
-#include "app/shell/page_scheme.hpp"
+#include "app/shell/page/page_scheme.hpp"
 
 #include <string>
 
 #include "app/app_identity.hpp"
 #include "app/assets/mime_types.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/installer_upload.hpp"
 #include "app/shell/installer_upload_request.hpp"
+#include "app/shell/page/installer_upload.hpp"
 
 namespace shell {
 namespace {

@@ -1,7 +1,7 @@
 // One upload: the guard, then asynchronous reads of the body on the UI thread's loop into
 // one buffer (bounded by the piece limit), then the write on the task pool and the reply
 // back on the UI thread.
-#include "app/shell/installer_upload.hpp"
+#include "app/shell/page/installer_upload.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 
 #include "app/shell/glib_handles.hpp"
 #include "app/shell/installer_upload_request.hpp"
-#include "app/shell/page_scheme.hpp"
+#include "app/shell/page/page_scheme.hpp"
 #include "clients/installer_download.hpp"
 
 namespace shell {
