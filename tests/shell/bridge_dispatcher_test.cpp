@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shell/bridge_dispatcher.hpp"
-#include "app/shell/session_secret.hpp"
+#include "app/shell/bridge/bridge_dispatcher.hpp"
+#include "app/shell/bridge/session_secret.hpp"
 
 namespace {
 

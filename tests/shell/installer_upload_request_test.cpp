@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/installer_upload_request.hpp"
+#include "app/shell/bridge/installer_upload_request.hpp"
 
 namespace {
 

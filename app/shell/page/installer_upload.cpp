@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/shell/bridge/installer_upload_request.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/installer_upload_request.hpp"
 #include "app/shell/page/page_scheme.hpp"
 #include "clients/installer_download.hpp"
 

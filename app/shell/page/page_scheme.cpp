@@ -6,8 +6,8 @@
 
 #include "app/app_identity.hpp"
 #include "app/assets/mime_types.hpp"
+#include "app/shell/bridge/installer_upload_request.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/installer_upload_request.hpp"
 #include "app/shell/page/installer_upload.hpp"
 
 namespace shell {

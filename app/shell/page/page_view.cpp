@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/app_identity.hpp"
-#include "app/shell/bridge_script.hpp"
+#include "app/shell/bridge/bridge_script.hpp"
 #include "app/shell/page/navigation_policy.hpp"
 #include "app/shell/page/page_scheme.hpp"
 #include "app/shell/glib_handles.hpp"

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "app/assets/asset_catalogue.hpp"
+#include "app/shell/bridge/page_bridge.hpp"
 #include "app/shell/glib_handles.hpp"
 #include "app/shell/page/installer_upload.hpp"
-#include "app/shell/page_bridge.hpp"
 
 namespace shell {
 

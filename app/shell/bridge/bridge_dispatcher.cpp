@@ -1,9 +1,9 @@
 // Reading page calls, running them by the command table's thread rule, and the envelope.
-#include "app/shell/bridge_dispatcher.hpp"
+#include "app/shell/bridge/bridge_dispatcher.hpp"
 
 #include <memory>
 
-#include "app/shell/session_secret.hpp"
+#include "app/shell/bridge/session_secret.hpp"
 
 namespace shell {
 namespace {

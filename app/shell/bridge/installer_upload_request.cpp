@@ -1,11 +1,11 @@
 // The guard of the upload road and its JSON replies.
-#include "app/shell/installer_upload_request.hpp"
+#include "app/shell/bridge/installer_upload_request.hpp"
 
 #include <glib.h>
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/session_secret.hpp"
+#include "app/shell/bridge/session_secret.hpp"
 
 namespace shell {
 namespace {

@@ -1,11 +1,11 @@
 // Script injection and message handling. Replies travel as one JSON text (the envelope)
 // that the injected script turns into a resolved or rejected promise.
-#include "app/shell/page_bridge.hpp"
+#include "app/shell/bridge/page_bridge.hpp"
 
 #include <memory>
 
 #include "app/app_identity.hpp"
-#include "app/shell/bridge_script.hpp"
+#include "app/shell/bridge/bridge_script.hpp"
 #include "app/shell/glib_handles.hpp"
 
 namespace shell {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/bridge_dispatcher.hpp"
+#include "app/shell/bridge/bridge_dispatcher.hpp"
 
 namespace shell {
 

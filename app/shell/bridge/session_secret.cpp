@@ -1,5 +1,5 @@
 // The secret comes from getrandom(2), which blocks only before the kernel's pool is ready.
-#include "app/shell/session_secret.hpp"
+#include "app/shell/bridge/session_secret.hpp"
 
 #include <sys/random.h>
 

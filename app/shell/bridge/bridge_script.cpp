@@ -1,11 +1,11 @@
 // Script texts. Values are spliced in as JSON string literals, which are valid
 // JavaScript string literals, so no value can break out of its quotes.
-#include "app/shell/bridge_script.hpp"
+#include "app/shell/bridge/bridge_script.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "app/app_identity.hpp"
-#include "app/shell/installer_upload_request.hpp"
+#include "app/shell/bridge/installer_upload_request.hpp"
 
 namespace shell {
 namespace {
