@@ -30,7 +30,7 @@
 #include "app/shell/window/single_instance.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
-#include "app/shell/tray.hpp"
+#include "app/shell/tray/tray.hpp"
 #include "app/shell/glib_handles.hpp"
 
 namespace shell {

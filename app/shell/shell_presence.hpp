@@ -8,7 +8,7 @@
 
 #include "app/commands/desktop_presence.hpp"
 #include "app/shell/desktop_notifier.hpp"
-#include "app/shell/tray.hpp"
+#include "app/shell/tray/tray.hpp"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/tray_menu.hpp"
+#include "app/shell/tray/tray_menu.hpp"
 
 namespace shell::sni {
 

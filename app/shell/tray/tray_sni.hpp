@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/tray_menu.hpp"
-#include "app/shell/tray_sni_item.hpp"
+#include "app/shell/tray/tray_menu.hpp"
+#include "app/shell/tray/tray_sni_item.hpp"
 
 namespace shell {
 

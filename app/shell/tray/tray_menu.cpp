@@ -1,5 +1,5 @@
 // Menu items are built from the identity's menu table, in its order.
-#include "app/shell/tray_menu.hpp"
+#include "app/shell/tray/tray_menu.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray client GTK offers;
 // its use stays inside this file.
-#include "app/shell/tray_status_icon.hpp"
+#include "app/shell/tray/tray_status_icon.hpp"
 
 #include <string>
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/tray_menu.hpp"
-#include "app/shell/tray_sni.hpp"
-#include "app/shell/tray_status_icon.hpp"
+#include "app/shell/tray/tray_menu.hpp"
+#include "app/shell/tray/tray_sni.hpp"
+#include "app/shell/tray/tray_status_icon.hpp"
 
 namespace shell {
 

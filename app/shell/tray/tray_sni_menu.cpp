@@ -1,14 +1,14 @@
 // The tray menu as a com.canonical.dbusmenu object: a root (0) with the identity's entries
 // numbered from 1 in their order, preceded while it is set by the information line and a
 // separator (the next two ids); each method of the interface a row of a table.
-#include "app/shell/tray_sni_menu.hpp"
+#include "app/shell/tray/tray_sni_menu.hpp"
 
 #include <array>
 #include <string>
 #include <vector>
 
 #include "app/app_identity.hpp"
-#include "app/shell/tray_sni_common.hpp"
+#include "app/shell/tray/tray_sni_common.hpp"
 
 namespace shell::sni {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/shell/tray_menu.hpp"
+#include "app/shell/tray/tray_menu.hpp"
 
 namespace shell {
 

@@ -1,5 +1,5 @@
 // Choosing and switching between the StatusNotifierItem and the XEmbed icon.
-#include "app/shell/tray.hpp"
+#include "app/shell/tray/tray.hpp"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 // Exporting the StatusNotifierItem and its dbusmenu over GDBus under a bus name of the
 // process, and registering the item with the desktop's watcher. The two interfaces'
 // methods and properties live in tray_sni_item and tray_sni_menu.
-#include "app/shell/tray_sni.hpp"
+#include "app/shell/tray/tray_sni.hpp"
 
 #include <unistd.h>
 
 #include "app/app_identity.hpp"
-#include "app/shell/tray_sni_common.hpp"
-#include "app/shell/tray_sni_menu.hpp"
+#include "app/shell/tray/tray_sni_common.hpp"
+#include "app/shell/tray/tray_sni_menu.hpp"
 
 namespace shell {
 namespace {

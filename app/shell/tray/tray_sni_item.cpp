@@ -1,11 +1,11 @@
 // The StatusNotifierItem's methods and properties, each a row of a table.
-#include "app/shell/tray_sni_item.hpp"
+#include "app/shell/tray/tray_sni_item.hpp"
 
 #include <array>
 #include <string>
 
 #include "app/app_identity.hpp"
-#include "app/shell/tray_sni_common.hpp"
+#include "app/shell/tray/tray_sni_common.hpp"
 
 namespace shell::sni {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "app/shell/tray_menu.hpp"
+#include "app/shell/tray/tray_menu.hpp"
 
 namespace shell::sni {
 
