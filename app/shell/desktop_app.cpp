@@ -22,16 +22,16 @@
 #include "app/commands/command_table.hpp"
 #include "app/shell/bridge/bridge_dispatcher.hpp"
 #include "app/shell/bridge/bridge_script.hpp"
-#include "app/shell/window/main_window.hpp"
 #include "app/shell/bridge/page_bridge.hpp"
-#include "app/shell/page/page_view.hpp"
 #include "app/shell/bridge/session_secret.hpp"
-#include "app/shell/shell_presence.hpp"
-#include "app/shell/window/single_instance.hpp"
+#include "app/shell/glib_handles.hpp"
+#include "app/shell/notifications/shell_presence.hpp"
+#include "app/shell/page/page_view.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/tray/tray.hpp"
-#include "app/shell/glib_handles.hpp"
+#include "app/shell/window/main_window.hpp"
+#include "app/shell/window/single_instance.hpp"
 
 namespace shell {
 namespace {

@@ -1,7 +1,7 @@
 // The notification service's calls (GetCapabilities, Notify) and signals (ActionInvoked,
 // NotificationClosed). Calls wait on the UI thread with a short time-out, so a service that
 // hangs delays one command by seconds at most.
-#include "app/shell/desktop_notifier.hpp"
+#include "app/shell/notifications/desktop_notifier.hpp"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // Texts reach D-Bus and GTK only as valid UTF-8 (either would refuse anything else), and
 // blank ones count as absent.
-#include "app/shell/shell_presence.hpp"
+#include "app/shell/notifications/shell_presence.hpp"
 
 #include <glib.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/commands/desktop_presence.hpp"
-#include "app/shell/desktop_notifier.hpp"
+#include "app/shell/notifications/desktop_notifier.hpp"
 #include "app/shell/tray/tray.hpp"
 
 namespace shell {
