@@ -6,15 +6,15 @@
 #include <iterator>
 #include <string>
 
-#include "app/command_table.hpp"
-#include "app/shell/app_identity.hpp"
-#include "app/task_path.hpp"
+#include "app/app_identity.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/commands/task_path.hpp"
 
 namespace app {
 
 void print_help() {
-    std::cout << shell::identity::kDescription << "\n"
-              << "version " << kVersion << "\n"
+    std::cout << identity::kDescription << "\n"
+              << "version " << identity::kVersion << "\n"
               << "\n"
               << "Usage:\n"
               << "  zarvo-ai [--api-origin URL]      start the desktop window; URL (http(s)://host[:port])\n"

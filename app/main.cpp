@@ -3,6 +3,7 @@
 #include <iostream>
 #include <span>
 
+#include "app/app_identity.hpp"
 #include "app/cli.hpp"
 #include "app/shell/desktop_app.hpp"
 #include "app/shell/shell_options.hpp"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(args[0], "--version") == 0) {
-        std::cout << "zarvo-ai " << app::kVersion << "\n";
+        std::cout << "zarvo-ai " << app::identity::kVersion << "\n";
         return 0;
     }
     if (std::strcmp(args[0], "invoke") == 0) return app::run_invoke(args.subspan(1));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/arguments.hpp"
-#include "app/command_table.hpp"
+#include "app/commands/arguments.hpp"
+#include "app/commands/command_table.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -17,21 +17,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/app_identity.hpp"
 #include "app/assets/asset_catalogue.hpp"
-#include "app/command_table.hpp"
-#include "app/shell/app_identity.hpp"
-#include "app/shell/bridge_dispatcher.hpp"
-#include "app/shell/bridge_script.hpp"
-#include "app/shell/main_window.hpp"
-#include "app/shell/page_bridge.hpp"
-#include "app/shell/page_view.hpp"
-#include "app/shell/session_secret.hpp"
-#include "app/shell/shell_presence.hpp"
-#include "app/shell/single_instance.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/shell/bridge/bridge_dispatcher.hpp"
+#include "app/shell/bridge/bridge_script.hpp"
+#include "app/shell/bridge/page_bridge.hpp"
+#include "app/shell/bridge/session_secret.hpp"
+#include "app/shell/glib_handles.hpp"
+#include "app/shell/notifications/shell_presence.hpp"
+#include "app/shell/page/page_view.hpp"
 #include "app/shell/startup_thread.hpp"
 #include "app/shell/task_pool.hpp"
-#include "app/shell/tray.hpp"
-#include "app/shell/glib_handles.hpp"
+#include "app/shell/tray/tray.hpp"
+#include "app/shell/window/main_window.hpp"
+#include "app/shell/window/single_instance.hpp"
 
 namespace shell {
 namespace {
@@ -39,7 +39,7 @@ namespace {
 constexpr std::size_t kTaskWorkers = 4;
 
 [[noreturn]] void fail_run(const std::string& error) {
-    std::cerr << identity::kRunFailedMessage << ": " << error << std::endl;
+    std::cerr << app::identity::kRunFailedMessage << ": " << error << std::endl;
     std::exit(kStartupFailedStatus);
 }
 
@@ -67,7 +67,7 @@ std::vector<GObjectHandle<GdkPixbuf>> decode_icons() {
 
 EmbeddedMaterials materialise_embedded_files() {
     EmbeddedMaterials materials;
-    std::string index(identity::kPageIndexUri.substr(identity::kPageOrigin.size() + 1));
+    std::string index(app::identity::kPageIndexUri.substr(app::identity::kPageOrigin.size() + 1));
     auto page = app::assets::AssetCatalogue::load(app::assets::page_files(), index);
     if (!page) {
         materials.error = page.error();
@@ -89,7 +89,7 @@ int run(const ShellOptions& options) {
     // 1. The platform's defaults: GTK on the user's display.
     if (!gtk_init_check(nullptr, nullptr)) fail_run("cannot open the display (is DISPLAY set?)");
     g_set_prgname("zarvo-ai");
-    const std::string application_name(identity::kProductName);
+    const std::string application_name(app::identity::kProductName);
     g_set_application_name(application_name.c_str());
     SingleInstance instance;
     if (SingleInstance::claim(instance) == SingleInstance::Role::Forwarded) return 0;
