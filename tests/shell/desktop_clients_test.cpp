@@ -425,8 +425,17 @@ TEST_F(DesktopClients, ReportsAMissingClientAndAFailedInjection) {
     EXPECT_TRUE(wait_until([&] { return home_file(".codex/auth.json").contains(new_key); }, 30s)) << home_file(".codex/auth.json");
     EXPECT_TRUE(wait_until([&] { return home_file(".openclaw/openclaw.json").contains(new_key); }, 30s));
 
-    // Claude Desktop is not installed: its download page opens through the opener.
+    // None of the five is on this machine: the files the sync wrote are no evidence, and
+    // nothing handles codex://, so every row offers its download and none a launch.
     ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    for (const char* id : {"codex", "claude", "opencode", "hermes", "clawbot"}) {
+        EXPECT_TRUE(wait_for("!!document.querySelector('[data-testid=download-' + arguments[0] + ']')", Json::array({id})))
+            << id;
+        EXPECT_EQ(run("return !!document.querySelector('[data-testid=launch-' + arguments[0] + ']');", Json::array({id})),
+                  false)
+            << id;
+    }
+    // Claude Desktop's download page opens through the opener.
     ASSERT_NO_FATAL_FAILURE(click_test_id("download-claude"));
     ASSERT_TRUE(wait_for_toast("正在打开官方下载页面"));
     EXPECT_TRUE(wait_until([&] { return session->opened_addresses() == std::vector<std::string>{"https://claude.ai/download"}; }, 10s));
