@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "clients/io/sqlite_db.hpp"
-#include "desktop_app_test.hpp"
-#include "spawned_process.hpp"
-#include "stand_in_service.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/spawned_process.hpp"
+#include "tests/desktop/support/stand_in_service.hpp"
 
 namespace {
 
