@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app_under_test.hpp"
-#include "stand_in_service.hpp"
+#include "tests/desktop/support/app_under_test.hpp"
+#include "tests/desktop/support/stand_in_service.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Runs `node --import tsx src/main.ts` in devservice/ (through sh for the working folder) and
 // reads its two announcement lines.
-#include "stand_in_service.hpp"
+#include "tests/desktop/support/stand_in_service.hpp"
 
 namespace shell_testing {
 

@@ -2,8 +2,8 @@
 // close requests on a desktop where no tray icon could bring a hidden window back.
 #include <gtest/gtest.h>
 
-#include "desktop_app_test.hpp"
-#include "x11_windows.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_session.hpp"
-#include "webdriver.hpp"
+#include "tests/desktop/support/desktop_session.hpp"
+#include "tests/desktop/support/webdriver.hpp"
 
 namespace shell_testing {
 

@@ -1,5 +1,5 @@
 // HTTP over a loopback socket, and the handful of WebDriver endpoints the tests use.
-#include "webdriver.hpp"
+#include "tests/desktop/support/webdriver.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

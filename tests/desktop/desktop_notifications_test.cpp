@@ -6,9 +6,9 @@
 // window on the plans tab.
 #include <gtest/gtest.h>
 
-#include "desktop_app_test.hpp"
-#include "stand_in_service.hpp"
-#include "x11_windows.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/stand_in_service.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "desktop_app_test.hpp"
-#include "loopback_site.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/loopback_site.hpp"
 
 namespace {
 

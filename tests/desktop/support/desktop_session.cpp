@@ -1,5 +1,5 @@
 // Starting and checking the pieces of a test desktop, each waited for until usable.
-#include "desktop_session.hpp"
+#include "tests/desktop/support/desktop_session.hpp"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // fork/exec with an edited environment, and waiting with a time limit.
-#include "spawned_process.hpp"
+#include "tests/desktop/support/spawned_process.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

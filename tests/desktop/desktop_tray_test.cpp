@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "desktop_app_test.hpp"
-#include "x11_windows.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Parsing the tools' plain-text output.
-#include "x11_windows.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 #include <sstream>
 

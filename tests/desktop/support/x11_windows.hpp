@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_session.hpp"
+#include "tests/desktop/support/desktop_session.hpp"
 
 namespace shell_testing {
 

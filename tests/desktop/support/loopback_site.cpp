@@ -1,5 +1,5 @@
 // One request per connection, served in order; bounded by the test's own requests.
-#include "loopback_site.hpp"
+#include "tests/desktop/support/loopback_site.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // Start-up of the program under test and of its WebDriver session.
-#include "app_under_test.hpp"
+#include "tests/desktop/support/app_under_test.hpp"
 
-#include "x11_windows.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace shell_testing {
 

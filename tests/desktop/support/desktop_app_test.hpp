@@ -7,7 +7,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app_under_test.hpp"
+#include "tests/desktop/support/app_under_test.hpp"
 
 namespace shell_testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spawned_process.hpp"
+#include "tests/desktop/support/spawned_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace shell_testing {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "desktop_session.hpp"
+#include "tests/desktop/support/desktop_session.hpp"
 
 namespace shell_testing {
 

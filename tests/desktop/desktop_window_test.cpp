@@ -2,8 +2,8 @@
 // configuration, its minimum size, close requests, and the page's window commands.
 #include <gtest/gtest.h>
 
-#include "desktop_app_test.hpp"
-#include "x11_windows.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // value written just before exit_app; and the origin override of --api-origin.
 #include <gtest/gtest.h>
 
-#include "app_under_test.hpp"
+#include "tests/desktop/support/app_under_test.hpp"
 
 namespace {
 

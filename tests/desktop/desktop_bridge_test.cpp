@@ -2,9 +2,9 @@
 // commands, calls from other frames, and navigation away from the app.
 #include <gtest/gtest.h>
 
-#include "desktop_app_test.hpp"
-#include "loopback_site.hpp"
-#include "x11_windows.hpp"
+#include "tests/desktop/support/desktop_app_test.hpp"
+#include "tests/desktop/support/loopback_site.hpp"
+#include "tests/desktop/support/x11_windows.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // a confirmed popup stays confirmed.
 #include <gtest/gtest.h>
 
-#include "app_under_test.hpp"
-#include "stand_in_service.hpp"
+#include "tests/desktop/support/app_under_test.hpp"
+#include "tests/desktop/support/stand_in_service.hpp"
 
 namespace {
 
