@@ -4,8 +4,8 @@
 
 #include <future>
 
-#include "app/command_table.hpp"
-#include "app/task_path.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/commands/task_path.hpp"
 #include "tests/support/process_test_support.hpp"
 
 namespace {

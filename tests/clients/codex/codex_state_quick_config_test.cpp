@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 #include "clients/codex/codex_state.hpp"
 #include "clients/io/toml_writer.hpp"
 #include "tests/support/test_support.hpp"

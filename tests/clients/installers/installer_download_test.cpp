@@ -10,8 +10,8 @@
 #include <openssl/evp.h>
 #include <sys/resource.h>
 
-#include "app/command_table.hpp"
-#include "app/task_path.hpp"
+#include "app/commands/command_table.hpp"
+#include "app/commands/task_path.hpp"
 #include "clients/installers/installer_download.hpp"
 #include "tests/support/process_test_support.hpp"
 

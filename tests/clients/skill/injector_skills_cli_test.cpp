@@ -2,7 +2,7 @@
 // bridge reaches them: registration order, argument reading and reply shapes.
 #include <gtest/gtest.h>
 
-#include "app/command_table.hpp"
+#include "app/commands/command_table.hpp"
 #include "clients/io/sqlite_db.hpp"
 #include "tests/support/test_support.hpp"
 
