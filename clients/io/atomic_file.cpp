@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace clients::atomic_file {
@@ -71,7 +72,11 @@ struct ModeRule {
     std::optional<mode_t> exact;  // set: always these bits (copies)
 };
 
-std::expected<void, std::string> replace_with(const fs::path& target, std::string_view content, ModeRule rule) {
+// The new content: bytes in memory, or everything an open file holds (copied a piece at a
+// time, so a large file is never held in memory).
+using Content = std::variant<std::string_view, int>;
+
+std::expected<void, std::string> replace_with(const fs::path& target, Content content, ModeRule rule) {
     auto final_target = resolve_final_target(target);
     if (!final_target) return std::unexpected(final_target.error());
     if (final_target->filename().empty()) return std::unexpected(errno_text(EISDIR));
@@ -101,7 +106,9 @@ std::expected<void, std::string> replace_with(const fs::path& target, std::strin
     if (!bits && exists) bits = existing.st_mode & 07777;
     if (bits && ::fchmod(temporary->fd(), *bits) != 0) return std::unexpected(errno_text(errno));
 
-    if (auto written = temporary->append(content); !written) return written;
+    auto written = std::holds_alternative<int>(content) ? temporary->append_file(std::get<int>(content))
+                                                        : temporary->append(std::get<std::string_view>(content));
+    if (!written) return written;
     return temporary->commit_as(*final_target);
 }
 
@@ -151,14 +158,27 @@ std::expected<std::string, std::string> read_whole_file(const fs::path& path) {
     return read_descriptor(fd.get());
 }
 
-std::expected<void, std::string> copy_file(const fs::path& source, const fs::path& destination) {
+namespace {
+
+std::expected<void, std::string> copy_with(const fs::path& source, const fs::path& destination,
+                                           std::optional<mode_t> exact_mode) {
     UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return std::unexpected(errno_text(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_text(errno));
-    auto content = read_descriptor(fd.get());
-    if (!content) return std::unexpected(content.error());
-    return replace_with(destination, *content, ModeRule{NewFileAccess::OwnerOnly, info.st_mode & 07777});
+    return replace_with(destination, fd.get(),
+                        ModeRule{NewFileAccess::OwnerOnly, exact_mode.value_or(info.st_mode & 07777)});
+}
+
+}  // namespace
+
+std::expected<void, std::string> copy_file(const fs::path& source, const fs::path& destination) {
+    return copy_with(source, destination, std::nullopt);
+}
+
+std::expected<void, std::string> copy_file_with_mode(const fs::path& source, const fs::path& destination,
+                                                     unsigned mode) {
+    return copy_with(source, destination, static_cast<mode_t>(mode & 07777));
 }
 
 }  // namespace clients::atomic_file

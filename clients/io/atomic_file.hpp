@@ -33,10 +33,17 @@ enum class NewFileAccess {
                                                                       std::string_view content, unsigned mode);
 
 // Copies `source` (followed through links) to `destination` with the same atomic
-// replacement; the copy gets the source's permission bits, so a backup of a private file
-// stays private even when an older, more open backup was there.
+// replacement, a piece at a time (the file is never held in memory whole); the copy gets
+// the source's permission bits, so a backup of a private file stays private even when an
+// older, more open backup was there.
 [[nodiscard]] std::expected<void, std::string> copy_file(const std::filesystem::path& source,
                                                          const std::filesystem::path& destination);
+
+// As copy_file, but the copy gets exactly the permission bits `mode`: putting a file back
+// from a stored copy.
+[[nodiscard]] std::expected<void, std::string> copy_file_with_mode(const std::filesystem::path& source,
+                                                                   const std::filesystem::path& destination,
+                                                                   unsigned mode);
 
 // The whole content of a file, followed through links; the error is the system's text.
 [[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);

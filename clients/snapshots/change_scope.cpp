@@ -2,14 +2,15 @@
 #include "clients/snapshots/change_scope.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
 #include "clients/catalogue.hpp"
-#include "clients/io/atomic_file.hpp"
 #include "clients/io/errno_text.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/unique_fd.hpp"
 
 namespace clients::snapshots {
 namespace {
@@ -18,22 +19,39 @@ namespace fs = std::filesystem;
 
 thread_local ChangeScope* current_scope = nullptr;
 
-// The file as it is now: its bytes and mode, or nullopt when nothing is there.
+// The file as it is now, open for reading, and its mode; no descriptor when nothing is there.
 struct Current {
-    std::optional<std::string> content;
+    UniqueFd file;
     unsigned mode = 0;
 };
 
-std::expected<Current, std::string> read_current(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+std::expected<Current, std::string> open_current(const fs::path& path) {
+    // Not blocking: a named pipe in the file's place must not hang the operation.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR) return Current{};
         return std::unexpected(path_text(path) + ": " + errno_text(errno));
     }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(path_text(path) + ": " + errno_text(errno));
     if (!S_ISREG(info.st_mode)) return std::unexpected(path_text(path) + ": " + errno_text(EISDIR));
-    auto content = atomic_file::read_whole_file(path);
-    if (!content) return std::unexpected(path_text(path) + ": " + content.error());
-    return Current{std::move(*content), static_cast<unsigned>(info.st_mode & 07777)};
+    return Current{std::move(fd), static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+// True when the open file holds exactly `expected`, compared a piece at a time.
+std::expected<bool, std::string> holds_exactly(const fs::path& path, int fd, std::string_view expected) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(path_text(path) + ": " + errno_text(errno));
+        }
+        if (n == 0) return expected.empty();
+        const std::string_view piece(buffer.data(), static_cast<size_t>(n));
+        if (!expected.starts_with(piece)) return false;
+        expected.remove_prefix(piece.size());
+    }
 }
 
 }  // namespace
@@ -79,9 +97,11 @@ std::expected<void, std::string> record_all(std::span<const fs::path> paths, Rec
 
 template <FileKind kind>
 std::expected<bool, std::string> record_bytes(SnapshotWriter& writer, const fs::path& path) {
-    auto current = read_current(path);
+    auto current = open_current(path);
     if (!current) return std::unexpected(current.error());
-    if (auto added = writer.add_plain(path, current->content, current->mode, kind); !added) {
+    const std::optional<int> open_file =
+        current->file.valid() ? std::optional<int>(current->file.get()) : std::nullopt;
+    if (auto added = writer.add_plain(path, open_file, current->mode, kind); !added) {
         return std::unexpected(added.error());
     }
     return true;
@@ -111,9 +131,13 @@ std::string snapshot_failure(std::string_view reason) {
 
 std::expected<void, std::string> before_write(const fs::path& path, std::string_view new_content) {
     if (!ScopeAccess::active()) return {};
-    auto current = read_current(path);
+    auto current = open_current(path);
     if (!current) return std::unexpected(snapshot_failure(current.error()));
-    if (current->content && *current->content == new_content) return {};
+    if (current->file.valid()) {
+        auto same = holds_exactly(path, current->file.get(), new_content);
+        if (!same) return std::unexpected(snapshot_failure(same.error()));
+        if (*same) return {};
+    }
     const fs::path paths[] = {path};
     return record_all(paths, record_plain);
 }

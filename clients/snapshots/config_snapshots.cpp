@@ -109,8 +109,9 @@ std::expected<Steps, std::string> restore_config_snapshot(std::string_view clien
                                    "，已拒绝恢复，未做任何修改");
         }
     }
-    auto copies = read_verified_copies(*manifest);
-    if (!copies) return std::unexpected(copies.error());
+    // Every copy is checked before anything changes, each read a piece at a time: the
+    // copies are written back from disk, never held in memory.
+    if (auto verified = verify_copies(*manifest); !verified) return std::unexpected(verified.error());
     auto folder = client_folder(*id);
     if (!folder) return std::unexpected(folder.error());
     const fs::path snapshot_folder = *folder / manifest->id;
@@ -132,7 +133,7 @@ std::expected<Steps, std::string> restore_config_snapshot(std::string_view clien
     std::optional<sqlite::Database> database;
     for (std::size_t i = 0; i < manifest->files.size(); ++i) {
         const FileRecord& file = manifest->files[i];
-        Action action = plan_for(file, (*copies)[i]);
+        Action action = plan_for(file);
         if (action == Action::RestoreDatabase) {
             auto opened = sqlite::Database::open(file.path, sqlite::Database::OpenMode::ReadWrite, kDatabaseBusyWait);
             if (!opened) return std::unexpected("打开 " + path_text(file.path) + " 失败，未做任何修改: " + opened.error());
@@ -154,7 +155,7 @@ std::expected<Steps, std::string> restore_config_snapshot(std::string_view clien
                 return std::unexpected(recorded.error());
             }
         }
-        plan.push_back({&file, &(*copies)[i], action});
+        plan.push_back({&file, action});
         if (action == Action::Write || action == Action::Remove) changing.push_back(file.path);
     }
     // The state being replaced is recorded before the first change.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/errno_text.hpp"
 #include "clients/io/path_exists.hpp"
+#include "clients/io/sha256.hpp"
 #include "clients/io/text.hpp"
+#include "clients/io/unique_fd.hpp"
 #include "clients/snapshots/client_files.hpp"
 #include "clients/snapshots/snapshot_store.hpp"
 
@@ -21,14 +25,15 @@ namespace fs = std::filesystem;
 
 bool is_database(FileKind kind) { return kind == FileKind::Database || kind == FileKind::DatabaseBytes; }
 
-// What a file is now: nullopt when nothing is there. A file we cannot read counts as
-// different, so it is rewritten.
-std::optional<std::pair<std::optional<std::string>, unsigned>> current_state(const fs::path& path) {
+// True when the file holds the recorded bytes (by size and SHA-256, read a piece at a
+// time) with the recorded mode. A file we cannot read counts as different, so it is rewritten.
+bool matches_record(const FileRecord& file) {
+    UniqueFd fd(::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    auto content = atomic_file::read_whole_file(path);
-    return std::pair{content ? std::optional<std::string>(std::move(*content)) : std::nullopt,
-                     static_cast<unsigned>(info.st_mode & 07777)};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & 07777) != file.mode || static_cast<std::uint64_t>(info.st_size) != file.size) return false;
+    auto digest = sha256_of_descriptor(fd.get());
+    return digest && digest->size == file.size && digest->sha256 == file.sha256;
 }
 
 // The logs SQLite keeps beside a database in write-ahead-log mode; left beside a database
@@ -54,17 +59,15 @@ void remove_empty_owned_folders(std::string_view client_id, const fs::path& file
 
 }  // namespace
 
-Action plan_for(const FileRecord& file, const std::optional<std::string>& copy) {
+Action plan_for(const FileRecord& file) {
     const bool there = path_exists(file.path);
     if (file.kind == FileKind::Database) return there ? Action::RestoreDatabase : Action::WriteDatabaseFile;
     if (file.kind == FileKind::DatabaseBytes) {
         if (file.existed) return Action::WriteDatabaseFile;
         return there ? Action::Remove : Action::Keep;
     }
-    auto now = current_state(file.path);
-    if (!file.existed) return now ? Action::Remove : Action::Keep;
-    if (now && now->first && *now->first == *copy && now->second == file.mode) return Action::Keep;
-    return Action::Write;
+    if (!file.existed) return there ? Action::Remove : Action::Keep;
+    return there && matches_record(file) ? Action::Keep : Action::Write;
 }
 
 std::expected<std::string, std::string> apply(std::string_view client_id, const Planned& step,
@@ -80,7 +83,8 @@ std::expected<std::string, std::string> apply(std::string_view client_id, const 
             std::error_code error;
             fs::create_directories(file.path.parent_path(), error);
             if (error) return std::unexpected(error.message());
-            if (auto written = atomic_file::replace_file_with_mode(file.path, **step.copy, file.mode); !written) {
+            if (auto written = atomic_file::copy_file_with_mode(stored_copy(snapshot_folder, index), file.path, file.mode);
+                !written) {
                 return std::unexpected(written.error());
             }
             if (step.action == Action::Write) return "已恢复: " + shown;
@@ -119,14 +123,13 @@ std::expected<std::string, std::string> apply(std::string_view client_id, const 
 std::expected<void, std::string> put_back(std::string_view client_id, const Manifest& undo,
                                           std::span<const fs::path> changed,
                                           std::optional<sqlite::Database>& database) {
-    auto copies = read_verified_copies(undo);
-    if (!copies) return std::unexpected(copies.error());
+    if (auto verified = verify_copies(undo); !verified) return std::unexpected(verified.error());
     auto folder = client_folder(client_id);
     if (!folder) return std::unexpected(folder.error());
     for (std::size_t i = 0; i < undo.files.size(); ++i) {
         const FileRecord& file = undo.files[i];
         if (std::ranges::find(changed, file.path) == changed.end()) continue;
-        const Planned step{&file, &(*copies)[i], plan_for(file, (*copies)[i])};
+        const Planned step{&file, plan_for(file)};
         if (auto done = apply(client_id, step, *folder / undo.id, i, database); !done) {
             return std::unexpected(path_text(file.path) + ": " + done.error());
         }

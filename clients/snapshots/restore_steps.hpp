@@ -29,16 +29,15 @@ enum class Action {
 
 struct Planned {
     const FileRecord* file;
-    const std::optional<std::string>* copy;
     Action action;
 };
 
-// What `file` needs to be as recorded (`copy`: its verified bytes). A database that is
-// there is planned for RestoreDatabase; the caller switches to WriteDatabaseFile when
-// SQLite cannot read it.
-[[nodiscard]] Action plan_for(const FileRecord& file, const std::optional<std::string>& copy);
+// What `file` needs to be as recorded (its stored copy already verified against the
+// record). A database that is there is planned for RestoreDatabase; the caller switches
+// to WriteDatabaseFile when SQLite cannot read it.
+[[nodiscard]] Action plan_for(const FileRecord& file);
 
-// Carries out one step; `index` is the file's place in the snapshot at `snapshot_folder`,
+// Carries out one step, copying a file back a piece at a time; `index` is the file's place in the snapshot at `snapshot_folder`,
 // `database` the connection a RestoreDatabase goes through. Answers the step's line.
 [[nodiscard]] std::expected<std::string, std::string> apply(std::string_view client_id, const Planned& step,
                                                             const std::filesystem::path& snapshot_folder,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/environment.hpp"
@@ -31,6 +32,8 @@ constexpr std::string_view kManifestName = "manifest.json";
 constexpr std::string_view kCopiesFolder = "files";
 // A snapshot folder without a manifest this old belongs to a run that was killed.
 constexpr auto kAbandonedAge = std::chrono::seconds(60);
+// Copies are read and written through a buffer this size, whatever the file's size.
+constexpr std::size_t kCopyBufferSize = 1 << 16;
 
 // $XDG_DATA_HOME when it names an absolute folder (the XDG rule), else ~/.local/share.
 std::expected<fs::path, std::string> data_home() {
@@ -78,21 +81,46 @@ Stamp stamp_now() {
     return {std::string(id) + id_fraction, std::string(date) + date_fraction};
 }
 
-std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, unsigned mode) {
+// Copies what `source` holds from its start into the new file `path`, a fixed-size piece
+// at a time, and answers the size and digest of what was copied.
+std::expected<StreamDigest, std::string> copy_into_new_file(int source, const fs::path& path, unsigned mode) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd.valid()) return std::unexpected(errno_text(errno));
-    while (!content.empty()) {
-        ssize_t written = ::write(fd.get(), content.data(), content.size());
-        if (written < 0) {
+    std::vector<char> buffer(kCopyBufferSize);
+    Sha256 digest;
+    StreamDigest copied;
+    for (off_t offset = 0;;) {
+        ssize_t n = ::pread(source, buffer.data(), buffer.size(), offset);
+        if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(errno_text(errno));
         }
-        content.remove_prefix(static_cast<size_t>(written));
+        if (n == 0) break;
+        offset += n;
+        std::string_view piece(buffer.data(), static_cast<size_t>(n));
+        digest.update(piece);
+        copied.size += piece.size();
+        while (!piece.empty()) {
+            ssize_t written = ::write(fd.get(), piece.data(), piece.size());
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return std::unexpected(errno_text(errno));
+            }
+            piece.remove_prefix(static_cast<size_t>(written));
+        }
     }
     // The copy keeps the file's mode; it stays readable by us so it can be checked and put back.
     if (::fchmod(fd.get(), static_cast<mode_t>((mode & 0777) | S_IRUSR)) != 0) return std::unexpected(errno_text(errno));
     if (int error = fd.close(); error != 0) return std::unexpected(errno_text(error));
-    return {};
+    copied.sha256 = digest.finish_hex();
+    return copied;
+}
+
+// The size and digest of the file at `path`, read a piece at a time.
+std::expected<StreamDigest, std::string> digest_of_file(const fs::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(errno_text(errno));
+    return sha256_of_descriptor(fd.get());
 }
 
 bool is_valid_utf8(std::string_view text) { return utf8_lossy(text) == text; }
@@ -160,17 +188,15 @@ bool SnapshotWriter::holds(const fs::path& path) const {
     return std::ranges::any_of(manifest_.files, [&](const FileRecord& file) { return file.path == path; });
 }
 
-std::expected<void, std::string> SnapshotWriter::add_plain(const fs::path& path,
-                                                           const std::optional<std::string>& content, unsigned mode,
-                                                           FileKind kind) {
+std::expected<void, std::string> SnapshotWriter::add_plain(const fs::path& path, std::optional<int> current,
+                                                           unsigned mode, FileKind kind) {
     if (!is_valid_utf8(path.string())) return std::unexpected("路径不是有效的 UTF-8: " + path_text(path));
-    FileRecord record{path, content.has_value(), 0, {}, 0, kind};
-    if (content) {
-        if (auto written = write_new_file(stored_copy(folder_, manifest_.files.size()), *content, mode); !written) {
-            return std::unexpected(written.error());
-        }
-        record.size = content->size();
-        record.sha256 = sha256_hex(*content);
+    FileRecord record{path, current.has_value(), 0, {}, 0, kind};
+    if (current) {
+        auto copied = copy_into_new_file(*current, stored_copy(folder_, manifest_.files.size()), mode);
+        if (!copied) return std::unexpected(copied.error());
+        record.size = copied->size;
+        record.sha256 = std::move(copied->sha256);
         record.mode = mode & 07777;
     }
     manifest_.files.push_back(std::move(record));
@@ -190,13 +216,13 @@ std::expected<void, std::string> SnapshotWriter::add_database(const fs::path& pa
         if (!stored) return std::unexpected(stored.error());
         if (auto plain = stored->execute("PRAGMA journal_mode=DELETE"); !plain) return std::unexpected(plain.error());
     }
-    auto bytes = atomic_file::read_whole_file(copy);
-    if (!bytes) return std::unexpected(bytes.error());
+    auto digest = digest_of_file(copy);
+    if (!digest) return std::unexpected(digest.error());
     if (::chmod(copy.c_str(), static_cast<mode_t>((info.st_mode & 0777) | S_IRUSR)) != 0) {
         return std::unexpected(errno_text(errno));
     }
-    manifest_.files.push_back(
-        {path, true, bytes->size(), sha256_hex(*bytes), static_cast<unsigned>(info.st_mode & 07777), FileKind::Database});
+    manifest_.files.push_back({path, true, digest->size, std::move(digest->sha256),
+                               static_cast<unsigned>(info.st_mode & 07777), FileKind::Database});
     return {};
 }
 
@@ -269,25 +295,20 @@ std::expected<Manifest, std::string> load_manifest(std::string_view client_id, s
     return manifest;
 }
 
-std::expected<std::vector<std::optional<std::string>>, std::string> read_verified_copies(const Manifest& manifest) {
+std::expected<void, std::string> verify_copies(const Manifest& manifest) {
     auto folder = client_folder(manifest.client_id);
     if (!folder) return std::unexpected(folder.error());
     const fs::path snapshot_folder = *folder / manifest.id;
-    std::vector<std::optional<std::string>> copies;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const FileRecord& file = manifest.files[i];
-        if (!file.existed) {
-            copies.emplace_back(std::nullopt);
-            continue;
-        }
-        auto bytes = atomic_file::read_whole_file(stored_copy(snapshot_folder, i));
-        if (!bytes || bytes->size() != file.size || sha256_hex(*bytes) != file.sha256) {
+        if (!file.existed) continue;
+        auto digest = digest_of_file(stored_copy(snapshot_folder, i));
+        if (!digest || digest->size != file.size || digest->sha256 != file.sha256) {
             return std::unexpected("配置快照 " + manifest.id + " 已损坏: " + path_text(file.path) +
                                    " 的副本未通过 SHA-256 校验，未做任何修改");
         }
-        copies.emplace_back(std::move(*bytes));
     }
-    return copies;
+    return {};
 }
 
 std::vector<std::vector<bool>> first_copies(const std::vector<Manifest>& oldest_first) {

@@ -1,7 +1,8 @@
 // Snapshots of a client's files on disk: where they live
 // ($XDG_DATA_HOME/zarvo-ai/snapshots/CLIENT/ID/, folders private to the user), the copies
-// of the files and the manifest that describes them, reading them back with their
-// checksums verified, and which snapshots are kept (the 20 newest, and every one that
+// of the files and the manifest that describes them, checking the copies against their
+// checksums (copies are taken and checked a piece at a time, never held whole in memory),
+// and which snapshots are kept (the 20 newest, and every one that
 // holds the first copy we ever took of some file).
 #pragma once
 
@@ -52,9 +53,10 @@ public:
     [[nodiscard]] const std::string& id() const { return manifest_.id; }
     [[nodiscard]] bool holds(const std::filesystem::path& path) const;
 
-    // Records a file by its current bytes (`content`) and mode, or as absent (nullopt).
+    // Records a file by its current bytes, copied a piece at a time from the start of the
+    // descriptor `current`, and its mode; or as absent (nullopt).
     [[nodiscard]] std::expected<void, std::string> add_plain(const std::filesystem::path& path,
-                                                             const std::optional<std::string>& content, unsigned mode,
+                                                             std::optional<int> current, unsigned mode,
                                                              FileKind kind = FileKind::Plain);
     // Records a database through `open_db`, a connection to it.
     [[nodiscard]] std::expected<void, std::string> add_database(const std::filesystem::path& path,
@@ -91,10 +93,9 @@ private:
 [[nodiscard]] std::expected<Manifest, std::string> load_manifest(std::string_view client_id,
                                                                  std::string_view snapshot_id);
 
-// The stored bytes of each file that existed, in manifest order, each checked against its
-// recorded size and SHA-256. The error names the first file that fails.
-[[nodiscard]] std::expected<std::vector<std::optional<std::string>>, std::string> read_verified_copies(
-    const Manifest& manifest);
+// Checks the stored copy of each file that existed against its recorded size and SHA-256,
+// reading each a piece at a time. The error names the first file that fails.
+[[nodiscard]] std::expected<void, std::string> verify_copies(const Manifest& manifest);
 
 // Removes snapshots beyond the 20 newest, except those that hold the earliest record of
 // some file (together they are the state before we first changed anything) and the

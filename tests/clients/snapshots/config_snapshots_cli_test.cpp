@@ -266,6 +266,39 @@ TEST(ConfigSnapshotsCli, ACorruptedSnapshotIsRefusedAndNothingChanges) {
     EXPECT_EQ(tree_state(fixture.home()), injected);
 }
 
+// A session file of several megabytes is checked and copied back piece by piece: a copy
+// damaged in its very last byte is still refused, and an intact one comes back whole.
+TEST(ConfigSnapshotsCli, ALargeSessionFileIsCheckedToItsLastByteAndComesBackWhole) {
+    ProcessFixture fixture;
+    const std::string session = ".codex/sessions/2026/01/02/rollout-long.jsonl";
+    std::string text = "{\"type\":\"session_meta\",\"payload\":{\"model_provider\":\"openai\"}}\n";
+    for (int line = 0; text.size() < (5u << 20) + 12345; ++line) {
+        text += "{\"line\":" + std::to_string(line) + ",\"text\":\"" + std::string(200 + line % 97, static_cast<char>('a' + line % 26)) + "\"}\n";
+    }
+    write_file(fixture.home() / session, text);
+    const TreeState before = tree_state(fixture.home());
+    auto repaired = run(fixture, "repair_codex_session_visibility", {{"brandId", "zarvo-ai"}});
+    ASSERT_EQ(repaired.exit_status, 0) << repaired.err;
+    const TreeState changed = tree_state(fixture.home());
+    ASSERT_NE(changed, before);
+    const json snapshot = list(fixture, "codex")[0];
+    ASSERT_EQ(snapshot["files"].size(), 1u);
+    const fs::path copy = snapshots_of(fixture, "codex") / snapshot["id"].get<std::string>() / "files" / "0";
+    ASSERT_EQ(read_file(copy), text);
+
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    write_file(copy, text.substr(0, text.size() - 1) + "!");
+    auto refused = restore(fixture, "codex", snapshot["id"]);
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("SHA-256"), std::string::npos) << refused.err;
+    EXPECT_EQ(tree_state(fixture.home()), changed);
+
+    write_file(copy, text);
+    auto restored = restore(fixture, "codex", snapshot["id"]);
+    ASSERT_EQ(restored.exit_status, 0) << restored.err;
+    EXPECT_EQ(tree_state(fixture.home()), before);
+}
+
 TEST(ConfigSnapshotsCli, AManifestNamingOtherFilesIsRefusedAndNothingIsWritten) {
     ProcessFixture fixture;
     const fs::path home = fixture.home();

@@ -69,11 +69,12 @@ TEST_F(SnapshotTest, TheStateBeforeTheOperationIsWhatIsKept) {
     EXPECT_EQ(manifest->files[0].mode, 0640u);
     EXPECT_EQ(manifest->files[1].path, package / "SKILL.md");
     EXPECT_FALSE(manifest->files[2].existed);
-    auto copies = read_verified_copies(*manifest);
-    ASSERT_TRUE(copies) << copies.error();
-    EXPECT_EQ((*copies)[0], "{\"mine\": 1}");
-    EXPECT_EQ((*copies)[1], "old skill");
-    EXPECT_EQ((*copies)[2], std::nullopt);
+    auto verified = verify_copies(*manifest);
+    ASSERT_TRUE(verified) << verified.error();
+    const fs::path folder = snapshots() / "clawbot" / id;
+    EXPECT_EQ(read_file(stored_copy(folder, 0)), "{\"mine\": 1}");
+    EXPECT_EQ(read_file(stored_copy(folder, 1)), "old skill");
+    EXPECT_FALSE(fs::exists(stored_copy(folder, 2)));
     EXPECT_EQ(manifest->created_at.size(), std::string("2026-12-15T23:17:25.123Z").size());
 }
 
@@ -181,7 +182,7 @@ TEST_F(SnapshotTest, ADatabaseIsStoredAsOneSelfContainedFile) {
     EXPECT_FALSE(fs::exists(copy.string() + "-wal"));
     auto manifest = load_manifest("codex", id);
     ASSERT_TRUE(manifest);
-    EXPECT_TRUE(read_verified_copies(*manifest)) << "opening it read-only changed no byte";
+    EXPECT_TRUE(verify_copies(*manifest)) << "opening it read-only changed no byte";
 }
 
 }  // namespace
