@@ -537,6 +537,7 @@ export const enUS: TextTable = {
     fileAbsent: 'did not exist then; removed on restore',
     fileSize: '{size} bytes',
     first: 'As it was before our first change',
+    syncPaused: 'Restored; automatic sync is paused until you launch or configure it',
     operations: {
       inject_client_configuration: 'Configuration injection',
       inject_image_skill: 'Image skill installed',

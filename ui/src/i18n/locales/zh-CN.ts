@@ -537,6 +537,7 @@ export const zhCN = {
     fileAbsent: '当时不存在，恢复时将删除',
     fileSize: '{size} 字节',
     first: '首次修改前的原样',
+    syncPaused: '已恢复，自动同步已暂停',
     operations: {
       inject_client_configuration: '配置注入',
       inject_image_skill: '安装生图技能',

@@ -537,6 +537,7 @@ export const zhTW: TextTable = {
     fileAbsent: '當時不存在，還原時將刪除',
     fileSize: '{size} 位元組',
     first: '首次修改前的原樣',
+    syncPaused: '已還原，自動同步已暫停',
     operations: {
       inject_client_configuration: '設定注入',
       inject_image_skill: '安裝生圖技能',

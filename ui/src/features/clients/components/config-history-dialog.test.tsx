@@ -1,6 +1,7 @@
 // The configuration history as a user sees it, against a recording fake of the shell: the
 // launch row's entry opens it, snapshots are listed newest first with their files, and a
-// restore asks first, calls the core with the chosen snapshot and reports in a toast.
+// restore asks first, calls the core with the chosen snapshot and reports in a toast, and a
+// restored client's row says that the background sync leaves it alone.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
@@ -83,6 +84,11 @@ describe('configuration history', () => {
     ]);
     expect(store.getState().toast).toMatchObject({ title: '配置已恢复', type: 'success', clientId: 'hermes' });
     expect(screen.getAllByText('恢复快照')).toHaveLength(1);
+
+    expect(store.getState().syncPausedClientIds).toEqual(['hermes']);
+    act(() => store.getState().openLaunchModal());
+    expect(screen.getByTestId('sync-paused-hermes').textContent).toBe('已恢复，自动同步已暂停');
+    expect(screen.queryByTestId('sync-paused-codex')).toBeNull();
   });
 
   it('cancelling the confirmation restores nothing; a refusal is shown as an error toast', async () => {
@@ -105,6 +111,7 @@ describe('configuration history', () => {
     await vi.waitFor(() => expect(store.getState().toast?.type).toBe('error'));
     expect(store.getState().toast).toMatchObject({ title: '恢复配置失败' });
     expect(store.getState().toast?.message).toContain('SHA-256');
+    expect(store.getState().syncPausedClientIds).toEqual([]);
   });
 
   it('says so when there are no snapshots, and shows a failed listing', async () => {

@@ -20,6 +20,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
   const { t } = useI18n();
   const detected = useAppStore((s) => s.clientsDetected);
   const launching = useAppStore((s) => s.launchingClientIds.includes(entry.id));
+  const syncPaused = useAppStore((s) => s.syncPausedClientIds.includes(entry.id));
   const pickAndSetClientPath = useAppStore((s) => s.pickAndSetClientPath);
   const scanAndAttachRunningClient = useAppStore((s) => s.scanAndAttachRunningClient);
   const downloadClient = useAppStore((s) => s.downloadClient);
@@ -61,6 +62,11 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
           {detected && entry.installed && planId && entry.boundPlanId === planId && <Badge tone="vip">已激活</Badge>}
         </div>
         <p className="mt-1 text-xs text-muted-foreground">{entry.shortDesc}</p>
+        {syncPaused && (
+          <p className="mt-1 text-xs text-warning" data-testid={`sync-paused-${entry.id}`}>
+            {t('configHistory.syncPaused')}
+          </p>
+        )}
         {detected &&
           (entry.installPath ? (
             <div className="mt-1.5 flex min-w-0 items-center gap-2 text-xs">
