@@ -91,6 +91,32 @@ describe('configuration history', () => {
     expect(screen.queryByTestId('sync-paused-codex')).toBeNull();
   });
 
+  it('cannot be closed by Escape, the close button or the backdrop while a restore runs', async () => {
+    let finish: () => void = () => undefined;
+    const { store } = renderHistory({
+      list_config_snapshots: () => [injected],
+      restore_config_snapshot: () => new Promise((resolve) => (finish = () => resolve(['ok']))),
+    });
+    act(() => store.getState().openConfigHistory('hermes'));
+    const [row] = (await screen.findAllByTestId('snapshot-row')) as [HTMLElement];
+    fireEvent.click(within(row).getByTestId('snapshot-restore'));
+    fireEvent.click(within(row).getByTestId('snapshot-confirm'));
+    await vi.waitFor(() => expect(within(row).getByTestId('snapshot-restore').textContent).toBe('正在恢复...'));
+
+    const dialog = screen.getByTestId('config-history');
+    const closeButton = within(dialog).getByRole('button', { name: '关闭' }) as HTMLButtonElement;
+    expect(closeButton.disabled).toBe(true);
+    fireEvent.click(closeButton);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    fireEvent.click(dialog.parentElement!);
+    expect(store.getState().configHistoryClientId).toBe('hermes');
+
+    await act(async () => finish());
+    await vi.waitFor(() => expect(closeButton.disabled).toBe(false));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(store.getState().configHistoryClientId).toBeNull();
+  });
+
   it('cancelling the confirmation restores nothing; a refusal is shown as an error toast', async () => {
     const { calls, store } = renderHistory({
       list_config_snapshots: () => [injected],

@@ -1,5 +1,6 @@
 // A client's configuration history: every snapshot kept before one of our changes (time,
-// operation, files), each restorable after a confirmation that says what will happen.
+// operation, files), each restorable after a confirmation that says what will happen. The
+// dialog stays open while a restore runs, so the user sees how it ended.
 import { useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
@@ -94,7 +95,7 @@ export function ConfigHistoryDialog() {
   };
 
   return (
-    <Dialog open onClose={close} className="max-w-2xl" labelledBy="config-history-title" closeLabel={t('common.close')} testId="config-history">
+    <Dialog open onClose={close} dismissible={restoringId === null} className="max-w-2xl" labelledBy="config-history-title" closeLabel={t('common.close')} testId="config-history">
       <div className="border-b p-5 pr-12">
         <h2 id="config-history-title" className="text-lg font-bold">
           {t('configHistory.title', { name: clientName })}

@@ -1,6 +1,7 @@
 // One client in the launch dialog: status from detection (a neutral state until the first
 // answer), its route, path binding, and the row's actions with its own busy state, and the
-// way to the client's configuration history.
+// way to the client's configuration history (closed while the client launches, since both
+// write its files), with a note while the background sync leaves a restored client alone.
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
@@ -105,6 +106,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
           variant="ghost"
           size="sm"
           title={t('configHistory.entryTooltip')}
+          disabled={launching}
           onClick={() => openConfigHistory(entry.id)}
           data-testid={`history-${entry.id}`}
         >
