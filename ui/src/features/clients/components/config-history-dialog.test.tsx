@@ -1,5 +1,6 @@
 // The configuration history as a user sees it, against a recording fake of the shell: the
-// launch row's entry opens it, snapshots are listed newest first with their files, and a
+// launch row's entry opens it, snapshots are listed newest first with their files and what
+// each brings back (first copies marked), and a
 // restore asks first, calls the core with the chosen snapshot and reports in a toast, and a
 // restored client's row says that the background sync leaves it alone.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -7,6 +8,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
 import { fakeShell, type ShellHandler } from '@/test/fake-shell';
 import type { ConfigSnapshot } from '@/types/native';
+import { snapshotTime } from '../utils/snapshot-labels';
 import { ConfigHistoryDialog } from './config-history-dialog';
 import { LaunchDialog } from './launch-dialog';
 
@@ -19,12 +21,20 @@ const injected: ConfigSnapshot = {
   id: '20261215T101500-000002',
   created_at: '2026-12-15T10:15:00.000Z',
   operation: 'inject_client_configuration',
+  restores_first_state: false,
   files: [
-    { path: '/home/u/.hermes/config.yaml', existed: true, size: 42 },
-    { path: '/home/u/.hermes/config.json', existed: false, size: 0 },
+    { path: '/home/u/.hermes/config.yaml', existed: true, size: 42, first_copy: false },
+    { path: '/home/u/.hermes/config.json', existed: false, size: 0, first_copy: false },
   ],
 };
-const first: ConfigSnapshot = { ...injected, id: '20261214T080000-000001', created_at: '2026-12-14T08:00:00.000Z', operation: 'inject_image_skill' };
+const first: ConfigSnapshot = {
+  ...injected,
+  id: '20261214T080000-000001',
+  created_at: '2026-12-14T08:00:00.000Z',
+  operation: 'inject_image_skill',
+  restores_first_state: true,
+  files: injected.files.map((file) => ({ ...file, first_copy: true })),
+};
 
 function renderHistory(handlers: Record<string, ShellHandler>) {
   const calls = fakeShell(handlers);
@@ -58,6 +68,43 @@ describe('configuration history', () => {
     expect(within(oldest).getByText('安装生图技能')).toBeTruthy();
     expect(within(oldest).getByText('首次修改前的原样')).toBeTruthy();
     expect(within(newest).queryByText('首次修改前的原样')).toBeNull();
+  });
+
+  it('says what each entry brings back, from the whole first state to the state before its operation', async () => {
+    const repaired: ConfigSnapshot = {
+      id: '20261214T080001-000002',
+      created_at: '2026-12-14T08:00:01.000Z',
+      operation: 'repair_codex_session_visibility',
+      restores_first_state: true,
+      files: [
+        { path: '/home/u/.codex/state_5.sqlite', existed: true, size: 4096, first_copy: true },
+        { path: '/home/u/.codex/config.toml', existed: true, size: 10, first_copy: false },
+        { path: '/home/u/.codex/sessions/a.jsonl', existed: true, size: 99, first_copy: true },
+      ],
+    };
+    const unknownOperation: ConfigSnapshot = { ...injected, id: '20261215T000000-000003', operation: 'future_command' };
+    const { store } = renderHistory({ list_config_snapshots: () => [unknownOperation, injected, repaired, first] });
+    act(() => store.getState().openConfigHistory('codex'));
+    const rows = await screen.findAllByTestId('snapshot-row');
+    const scopes = rows.map((row) => within(row).getByTestId('snapshot-scope').textContent);
+    const firstCopies = (row: HTMLElement) =>
+      within(row)
+        .getAllByTestId('snapshot-file')
+        .map((file) => within(file).queryByText('首次修改前') !== null);
+    const time = (snapshot: ConfigSnapshot) => snapshotTime(snapshot.created_at);
+
+    expect(scopes).toEqual([
+      `恢复为「future_command」之前（${time(unknownOperation)}）的内容`,
+      `恢复为「配置注入」之前（${time(injected)}）的内容`,
+      `其中 2 个文件恢复为首次修改前的原样，其余恢复为 ${time(repaired)} 时的内容`,
+      '恢复为本程序首次修改前的原样',
+    ]);
+    const [, newest, mixed, oldest] = rows as [HTMLElement, HTMLElement, HTMLElement, HTMLElement];
+    expect(firstCopies(newest)).toEqual([false, false]);
+    expect(firstCopies(mixed)).toEqual([true, false, true]);
+    expect(firstCopies(oldest)).toEqual([true, true]);
+    // The entry's badge follows the core's answer, not the entry's place in the list.
+    expect(rows.map((row) => within(row).queryAllByText('首次修改前的原样').length > 0)).toEqual([false, false, true, true]);
   });
 
   it('restores only after the confirmation, then reports success and shows the fresh list', async () => {
