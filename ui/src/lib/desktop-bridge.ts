@@ -341,12 +341,14 @@ function toConfigSnapshot(value: Record<string, unknown>): ConfigSnapshot {
         path: String(file.path ?? ''),
         existed: file.existed === true,
         size: Number(file.size) || 0,
+        first_copy: file.first_copy === true,
       }))
     : [];
   return {
     id: String(value.id ?? ''),
     created_at: String(value.created_at ?? ''),
     operation: String(value.operation ?? ''),
+    restores_first_state: value.restores_first_state === true,
     files,
   };
 }

@@ -11,6 +11,8 @@ export const StorageKeys = {
   notificationReads: 'velorium_local_notif_reads',
   locale: 'velorium_locale',
   clientSyncFingerprints: 'velorium_client_sync_fp_v1',
+  // Clients the background sync leaves alone since a restore of their configuration.
+  clientSyncPaused: 'zarvo_client_sync_paused_v1',
   // Desktop quota notifications: the user's switch ("off" turns them off) and, per plan, the
   // thresholds already announced in its current 5-hour window.
   quotaAlertsEnabled: 'zarvo_quota_alerts',

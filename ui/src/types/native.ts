@@ -40,6 +40,8 @@ export interface ConfigSnapshotFile {
   /** False: the file did not exist then, and a restore removes it. */
   existed: boolean;
   size: number;
+  /** True: this is the client's first copy of the file, as it was before our first change. */
+  first_copy: boolean;
 }
 
 /** A copy of a client's files taken before one of our operations changed them. */
@@ -49,6 +51,8 @@ export interface ConfigSnapshot {
   created_at: string;
   /** The command that made the change: "inject_client_configuration", "restore_config_snapshot", ... */
   operation: string;
+  /** True when at least one of its files is a first copy (see `first_copy`). */
+  restores_first_state: boolean;
   files: ConfigSnapshotFile[];
 }
 

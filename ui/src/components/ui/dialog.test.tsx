@@ -1,4 +1,5 @@
-// Escape with stacked dialogs: only the top one closes, then the one below on the next press.
+// Escape with stacked dialogs: only the top one closes, then the one below on the next press;
+// a top dialog that cannot be dismissed keeps Escape from closing anything.
 import { cleanup, fireEvent, render } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -6,7 +7,7 @@ import { Dialog } from './dialog';
 
 afterEach(cleanup);
 
-function Stack({ names, log }: { names: string[]; log: string[] }) {
+function Stack({ names, log, locked = [] }: { names: string[]; log: string[]; locked?: string[] }) {
   const [open, setOpen] = useState(names);
   return (
     <>
@@ -14,6 +15,7 @@ function Stack({ names, log }: { names: string[]; log: string[] }) {
         <Dialog
           key={name}
           open={open.includes(name)}
+          dismissible={!locked.includes(name)}
           onClose={() => {
             log.push(name);
             setOpen((list) => list.filter((item) => item !== name));
@@ -38,6 +40,16 @@ describe('Escape with stacked dialogs', () => {
       fireEvent.keyDown(window, { key: 'Escape' });
       expect(log).toEqual(expected);
     }
+  });
+
+  it('a top dialog that cannot be dismissed swallows Escape and its close button does nothing', () => {
+    const log: string[] = [];
+    const { getAllByRole } = render(<Stack names={['launch', 'history']} log={log} locked={['history']} />);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    const closeButtons = getAllByRole('button') as HTMLButtonElement[];
+    closeButtons.forEach((button) => fireEvent.click(button));
+    expect(log).toEqual(['launch']);
+    expect(closeButtons.map((button) => button.disabled)).toEqual([false, true]);
   });
 
   it('other keys close nothing', () => {

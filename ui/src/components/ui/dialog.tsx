@@ -1,5 +1,6 @@
 // Modal dialog: a dimmed backdrop, a centred card, Escape and the close button dismiss it.
-// Dialogs can stack (a preview over the launch dialog): Escape closes only the top one.
+// Dialogs can stack (a preview over the launch dialog): Escape closes only the top one. A
+// dialog whose work must not be left half done is made not dismissible for that time.
 import { useEffect, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { cn } from '@/lib/cn';
@@ -12,6 +13,8 @@ interface DialogProps {
   labelledBy?: string;
   closeLabel?: string;
   testId?: string;
+  /** False while closing would abandon running work: Escape and the close button do nothing. */
+  dismissible?: boolean;
 }
 
 /** The open dialogs in the order they opened; Escape goes to the last. */
@@ -21,12 +24,15 @@ function closeTopDialog(event: KeyboardEvent) {
   if (event.key === 'Escape') openDialogs[openDialogs.length - 1]?.close();
 }
 
-export function Dialog({ open, onClose, children, className, labelledBy, closeLabel, testId }: DialogProps) {
+const ignore = () => undefined;
+
+export function Dialog({ open, onClose, children, className, labelledBy, closeLabel, testId, dismissible = true }: DialogProps) {
   // The latest handler, so a new handler on re-render does not move the dialog in the stack.
-  const closeRef = useRef(onClose);
+  // Escape on a dialog that cannot be dismissed stops there: it does not reach the one below.
+  const closeRef = useRef(dismissible ? onClose : ignore);
   useEffect(() => {
-    closeRef.current = onClose;
-  }, [onClose]);
+    closeRef.current = dismissible ? onClose : ignore;
+  }, [onClose, dismissible]);
 
   useEffect(() => {
     if (!open) return;
@@ -55,9 +61,10 @@ export function Dialog({ open, onClose, children, className, labelledBy, closeLa
         <button
           type="button"
           onClick={onClose}
+          disabled={!dismissible}
           title={closeLabel}
           aria-label={closeLabel ?? 'close'}
-          className="absolute right-3 top-3 z-10 rounded-md p-1.5 text-muted-foreground transition-colors hover:bg-muted hover:text-foreground"
+          className="absolute right-3 top-3 z-10 rounded-md p-1.5 text-muted-foreground transition-colors hover:bg-muted hover:text-foreground disabled:pointer-events-none disabled:opacity-40"
         >
           <X className="h-4 w-4" />
         </button>

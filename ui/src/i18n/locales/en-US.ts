@@ -522,7 +522,7 @@ export const enUS: TextTable = {
     entry: 'Config history',
     entryTooltip: 'See the snapshots kept before each change we made, and restore one',
     title: '{name} configuration history',
-    subtitle: 'Before we write this client\'s configuration, its files are saved as a snapshot; the earliest one (as it was before our first change) is always kept.',
+    subtitle: 'Before we write this client\'s configuration, its files are saved as a snapshot; every file as it was before our first change is always kept.',
     loading: 'Reading the history...',
     empty: 'No snapshots yet: this program has not changed this client\'s configuration.',
     loadFailed: 'Could not read the configuration history',
@@ -537,6 +537,13 @@ export const enUS: TextTable = {
     fileAbsent: 'did not exist then; removed on restore',
     fileSize: '{size} bytes',
     first: 'As it was before our first change',
+    syncPaused: 'Restored; automatic sync is paused until you launch or configure it',
+    fileFirstCopy: 'before our first change',
+    scope: {
+      firstState: 'Brings back the files as they were before our first change',
+      partlyFirst: 'Brings back {count} of these files as they were before our first change, the others as at {time}',
+      before: 'Brings back the files as they were at {time}, before “{operation}”',
+    },
     operations: {
       inject_client_configuration: 'Configuration injection',
       inject_image_skill: 'Image skill installed',

@@ -522,7 +522,7 @@ export const zhCN = {
     entry: '配置历史',
     entryTooltip: '查看本程序每次修改前保存的配置快照，并一键恢复',
     title: '{name} 配置历史',
-    subtitle: '每次写入该客户端的配置前，原文件都会先存为一份快照；最早的一份（首次修改前的原样）始终保留。',
+    subtitle: '每次写入该客户端的配置前，原文件都会先存为一份快照；每个文件首次修改前的原样始终保留。',
     loading: '正在读取配置历史...',
     empty: '暂无快照：本程序尚未修改过该客户端的配置文件。',
     loadFailed: '读取配置历史失败',
@@ -537,6 +537,13 @@ export const zhCN = {
     fileAbsent: '当时不存在，恢复时将删除',
     fileSize: '{size} 字节',
     first: '首次修改前的原样',
+    syncPaused: '已恢复，自动同步已暂停',
+    fileFirstCopy: '首次修改前',
+    scope: {
+      firstState: '恢复为本程序首次修改前的原样',
+      partlyFirst: '其中 {count} 个文件恢复为首次修改前的原样，其余恢复为 {time} 时的内容',
+      before: '恢复为「{operation}」之前（{time}）的内容',
+    },
     operations: {
       inject_client_configuration: '配置注入',
       inject_image_skill: '安装生图技能',

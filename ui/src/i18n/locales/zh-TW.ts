@@ -522,7 +522,7 @@ export const zhTW: TextTable = {
     entry: '設定歷史',
     entryTooltip: '查看本程式每次修改前保存的設定快照，並一鍵還原',
     title: '{name} 設定歷史',
-    subtitle: '每次寫入該用戶端的設定前，原檔案都會先存為一份快照；最早的一份（首次修改前的原樣）始終保留。',
+    subtitle: '每次寫入該用戶端的設定前，原檔案都會先存為一份快照；每個檔案首次修改前的原樣始終保留。',
     loading: '正在讀取設定歷史...',
     empty: '暫無快照：本程式尚未修改過該用戶端的設定檔。',
     loadFailed: '讀取設定歷史失敗',
@@ -537,6 +537,13 @@ export const zhTW: TextTable = {
     fileAbsent: '當時不存在，還原時將刪除',
     fileSize: '{size} 位元組',
     first: '首次修改前的原樣',
+    syncPaused: '已還原，自動同步已暫停',
+    fileFirstCopy: '首次修改前',
+    scope: {
+      firstState: '還原為本程式首次修改前的原樣',
+      partlyFirst: '其中 {count} 個檔案還原為首次修改前的原樣，其餘還原為 {time} 時的內容',
+      before: '還原為「{operation}」之前（{time}）的內容',
+    },
     operations: {
       inject_client_configuration: '設定注入',
       inject_image_skill: '安裝生圖技能',

@@ -1,12 +1,14 @@
 // The silent re-configuration after a subscription load: Codex, OpenCode and OpenClaw get the
 // sync plan's gateway, key and models again when that payload changed or its last write is
-// six hours old. Fingerprints of what was written persist in local storage.
+// six hours old, except clients paused since a restore. Fingerprints of what was written
+// persist in local storage.
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { fnv1aHex } from '@/lib/fnv1a';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
 import type { PlanRecord } from '@/types/account';
 import type { ClientId } from '@/types/native';
 import { pickSyncPlan, textModelItems } from '../utils/plan-choice';
+import { isSyncPaused } from './sync-pause';
 
 export const SYNC_CLIENT_IDS: readonly ClientId[] = ['codex', 'opencode', 'clawbot'];
 export const SYNC_MAX_AGE_MS = 6 * 60 * 60 * 1000;
@@ -57,6 +59,8 @@ export function createBackgroundSync(now: () => number = Date.now) {
       });
       const fingerprints = readFingerprints();
       for (const clientId of SYNC_CLIENT_IDS) {
+        // Read per client: a restore that finishes while this run waits still counts.
+        if (isSyncPaused(clientId)) continue;
         const hash = fnv1aHex(`${clientId}|${payload}`);
         const last = fingerprints[clientId];
         if (last && last.hash === hash && startedAt - last.syncedAt < SYNC_MAX_AGE_MS) continue;

@@ -27,6 +27,8 @@ export interface LaunchContext {
   toast: (title: string, message: string, type: 'success' | 'error' | 'info', clientId: string) => void;
   openDownloadPage: (entry: ClientEntry) => Promise<void>;
   markLaunched: (clientId: string, planId: string) => void;
+  /** The client's files hold our configuration again: a pause of the background sync ends. */
+  markConfigured: (clientId: string) => void;
 }
 
 export const LAUNCH_TEXTS = {
@@ -75,6 +77,7 @@ export async function runLaunchFlow(context: LaunchContext, request: LaunchReque
     context.toast(LAUNCH_TEXTS.injectFailedTitle, injected.message, 'error', clientId);
     return { success: false, message: injected.message };
   }
+  context.markConfigured(clientId);
 
   if (clientId === 'codex') {
     // Keeps earlier sessions visible under the new provider; its outcome is not the user's concern here.

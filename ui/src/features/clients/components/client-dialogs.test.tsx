@@ -1,7 +1,8 @@
 // The client centre's dialogs as a user sees them, against a recording fake of the shell:
 // the neutral state before detection, the rows after it, the per-row busy label, the Codex
 // preview's switch and repair (a read older than the user's flip is dropped), and the image
-// skill per client (a running row stays locked across tab switches).
+// skill per client (a running row or a launching client stays locked across tab switches; an
+// install ends the background sync's pause after a restore).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
@@ -139,6 +140,8 @@ describe('launch dialog', () => {
     await vi.waitFor(() => expect(hermesButton.textContent).toBe('配置注入中...'));
     expect((hermesButton as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByTestId('launch-clawbot') as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByTestId('history-hermes') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByTestId('history-clawbot') as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(hermesButton);
     await vi.waitFor(() => expect(calls.some((c) => c.command === 'inject_client_configuration')).toBe(true));
     await act(async () => finish());
@@ -242,8 +245,10 @@ describe('image-plan dialog', () => {
     expect(calls.filter((c) => c.command === 'check_image_skill_status').map((c) => c.args.clientId)).toEqual(['codex', 'claude', 'opencode', 'hermes', 'clawbot']);
     expect(screen.getByTestId('skill-row-clawbot').dataset.ready).toBe('false');
 
+    act(() => ['codex', 'opencode'].forEach((id) => store.getState().pauseClientSync(id)));
     fireEvent.click(screen.getByTestId('skill-inject-codex'));
     await vi.waitFor(() => expect(screen.getByTestId('skill-row-codex').dataset.ready).toBe('true'));
+    expect(store.getState().syncPausedClientIds).toEqual(['opencode']);
     expect(calls.find((c) => c.command === 'inject_image_skill')!.args).toEqual({
       clientId: 'codex',
       gatewayUrl: 'https://api.zarvo.ai/v1',
@@ -255,11 +260,33 @@ describe('image-plan dialog', () => {
     fireEvent.click(screen.getByTestId('skill-inject-opencode'));
     await vi.waitFor(() => expect(store.getState().toast?.message).toBe('无法写入 ~/.config/opencode'));
     expect(store.getState().toast?.title).toBe('❌');
+    expect(store.getState().syncPausedClientIds).toEqual(['opencode']);
 
     fireEvent.click(within(screen.getByTestId('skill-row-hermes')).getByText('恢复配置'));
     await vi.waitFor(() => expect(screen.getByTestId('skill-row-hermes').dataset.ready).toBe('false'));
     expect(store.getState().toast?.message).toBe('已为【Hermes Desktop】移除生图技能并恢复配置！');
   });
+  it("locks a launching client's skill buttons, and only that client's", async () => {
+    let finish: () => void = () => undefined;
+    const { store } = renderDialogs({
+      detect_installed_clients: detection,
+      check_image_skill_status: (args) => args.clientId === 'hermes',
+      inject_client_configuration: () => new Promise((resolve) => (finish = () => resolve([]))),
+      launch_client_app: () => 'ok',
+    });
+    act(() => store.getState().openImagePlanModal('image_pack'));
+    await vi.waitFor(() => expect(screen.getByTestId('skill-row-hermes').dataset.ready).toBe('true'));
+    const skillButtons = (id: string) => within(screen.getByTestId(`skill-row-${id}`)).getAllByRole('button') as HTMLButtonElement[];
+    const launch = store.getState().launchClient('hermes');
+    await vi.waitFor(() => expect(skillButtons('hermes').map((b) => b.disabled)).toEqual([true, true, true]));
+    expect(skillButtons('clawbot').every((b) => !b.disabled)).toBe(true);
+    await act(async () => {
+      finish();
+      await launch;
+    });
+    expect(skillButtons('hermes').every((b) => !b.disabled)).toBe(true);
+  });
+
   it('keeps a running row locked when the user switches tabs and back', async () => {
     let finishInject: ((value: unknown) => void) | undefined;
     const { store } = renderDialogs({

@@ -1,5 +1,7 @@
 // A client's configuration history: every snapshot kept before one of our changes (time,
-// operation, files), each restorable after a confirmation that says what will happen.
+// operation, what a restore of it brings back, files with their first copies marked), each
+// restorable after a confirmation that says what will happen. The
+// dialog stays open while a restore runs, so the user sees how it ended.
 import { useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
@@ -8,11 +10,10 @@ import { useI18n } from '@/i18n/use-i18n';
 import { useAppStore } from '@/stores/app-store';
 import type { ConfigSnapshot } from '@/types/native';
 import { useConfigHistory } from '../hooks/use-config-history';
-import { operationLabelKey, snapshotTime } from '../utils/snapshot-labels';
+import { operationLabelKey, restoreScope, snapshotTime } from '../utils/snapshot-labels';
 
 interface SnapshotRowProps {
   snapshot: ConfigSnapshot;
-  isFirst: boolean;
   clientName: string;
   confirming: boolean;
   restoring: boolean;
@@ -22,17 +23,19 @@ interface SnapshotRowProps {
   onConfirm: () => void;
 }
 
-function SnapshotRow({ snapshot, isFirst, clientName, confirming, restoring, busy, onAsk, onCancel, onConfirm }: SnapshotRowProps) {
+function SnapshotRow({ snapshot, clientName, confirming, restoring, busy, onAsk, onCancel, onConfirm }: SnapshotRowProps) {
   const { t } = useI18n();
   const labelKey = operationLabelKey(snapshot.operation);
   const time = snapshotTime(snapshot.created_at);
+  const operationName = labelKey ? t(labelKey) : snapshot.operation;
+  const scope = restoreScope(snapshot, operationName, time);
   return (
     <li className="rounded-xl border p-3.5" data-testid="snapshot-row" data-snapshot-id={snapshot.id}>
       <div className="flex flex-wrap items-center justify-between gap-2">
         <div className="flex flex-wrap items-center gap-1.5">
           <span className="text-sm font-semibold tabular-nums">{time}</span>
-          <Badge tone="primary">{labelKey ? t(labelKey) : snapshot.operation}</Badge>
-          {isFirst && <Badge tone="success">{t('configHistory.first')}</Badge>}
+          <Badge tone="primary">{operationName}</Badge>
+          {snapshot.restores_first_state && <Badge tone="success">{t('configHistory.first')}</Badge>}
         </div>
         {!confirming && (
           <Button variant="outline" size="sm" disabled={busy} onClick={onAsk} data-testid="snapshot-restore">
@@ -40,12 +43,20 @@ function SnapshotRow({ snapshot, isFirst, clientName, confirming, restoring, bus
           </Button>
         )}
       </div>
+      <p className="mt-1.5 text-xs" data-testid="snapshot-scope">
+        {t(scope.key, scope.params)}
+      </p>
       <ul className="mt-2 space-y-0.5 text-xs">
         {snapshot.files.map((file) => (
-          <li key={file.path} className="flex min-w-0 items-center gap-2">
+          <li key={file.path} className="flex min-w-0 items-center gap-2" data-testid="snapshot-file">
             <span className="truncate font-mono text-muted-foreground" title={file.path}>
               {file.path}
             </span>
+            {file.first_copy && (
+              <Badge tone="success" className="shrink-0">
+                {t('configHistory.fileFirstCopy')}
+              </Badge>
+            )}
             <span className="shrink-0 text-muted-foreground">
               {file.existed ? t('configHistory.fileSize', { size: file.size }) : t('configHistory.fileAbsent')}
             </span>
@@ -94,7 +105,7 @@ export function ConfigHistoryDialog() {
   };
 
   return (
-    <Dialog open onClose={close} className="max-w-2xl" labelledBy="config-history-title" closeLabel={t('common.close')} testId="config-history">
+    <Dialog open onClose={close} dismissible={restoringId === null} className="max-w-2xl" labelledBy="config-history-title" closeLabel={t('common.close')} testId="config-history">
       <div className="border-b p-5 pr-12">
         <h2 id="config-history-title" className="text-lg font-bold">
           {t('configHistory.title', { name: clientName })}
@@ -115,11 +126,10 @@ export function ConfigHistoryDialog() {
         )}
         {state.phase === 'ready' && state.snapshots.length > 0 && (
           <ul className="space-y-2.5">
-            {state.snapshots.map((snapshot, index) => (
+            {state.snapshots.map((snapshot) => (
               <SnapshotRow
                 key={snapshot.id}
                 snapshot={snapshot}
-                isFirst={index === state.snapshots.length - 1}
                 clientName={clientName}
                 confirming={confirmingId === snapshot.id}
                 restoring={restoringId === snapshot.id}

@@ -1,6 +1,7 @@
 // One client in the launch dialog: status from detection (a neutral state until the first
 // answer), its route, path binding, and the row's actions with its own busy state, and the
-// way to the client's configuration history.
+// way to the client's configuration history (closed while the client launches, since both
+// write its files), with a note while the background sync leaves a restored client alone.
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
@@ -20,6 +21,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
   const { t } = useI18n();
   const detected = useAppStore((s) => s.clientsDetected);
   const launching = useAppStore((s) => s.launchingClientIds.includes(entry.id));
+  const syncPaused = useAppStore((s) => s.syncPausedClientIds.includes(entry.id));
   const pickAndSetClientPath = useAppStore((s) => s.pickAndSetClientPath);
   const scanAndAttachRunningClient = useAppStore((s) => s.scanAndAttachRunningClient);
   const downloadClient = useAppStore((s) => s.downloadClient);
@@ -61,6 +63,11 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
           {detected && entry.installed && planId && entry.boundPlanId === planId && <Badge tone="vip">已激活</Badge>}
         </div>
         <p className="mt-1 text-xs text-muted-foreground">{entry.shortDesc}</p>
+        {syncPaused && (
+          <p className="mt-1 text-xs text-warning" data-testid={`sync-paused-${entry.id}`}>
+            {t('configHistory.syncPaused')}
+          </p>
+        )}
         {detected &&
           (entry.installPath ? (
             <div className="mt-1.5 flex min-w-0 items-center gap-2 text-xs">
@@ -99,6 +106,7 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
           variant="ghost"
           size="sm"
           title={t('configHistory.entryTooltip')}
+          disabled={launching}
           onClick={() => openConfigHistory(entry.id)}
           data-testid={`history-${entry.id}`}
         >

@@ -1,7 +1,9 @@
 // One client's configuration snapshots: loaded when the history opens, and a restore that
-// reports through toasts and reloads the list (a restore adds a snapshot of its own).
+// reports through toasts and reloads the list (a restore adds a snapshot of its own). A
+// successful restore pauses the background sync for that client, so it is not undone silently.
 import { useCallback, useEffect, useState } from 'react';
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import { useAppStore } from '@/stores/app-store';
 import type { ConfigSnapshot } from '@/types/native';
 
 export type HistoryState =
@@ -12,6 +14,7 @@ export type HistoryState =
 export function useConfigHistory(clientId: string | null) {
   const [state, setState] = useState<HistoryState>({ phase: 'loading' });
   const [restoringId, setRestoringId] = useState<string | null>(null);
+  const pauseClientSync = useAppStore((s) => s.pauseClientSync);
 
   const load = useCallback(async () => {
     if (!clientId) return;
@@ -31,13 +34,14 @@ export function useConfigHistory(clientId: string | null) {
       setRestoringId(snapshotId);
       try {
         const result = await DesktopBridge.restoreConfigSnapshot(clientId, snapshotId);
+        if (result.success) pauseClientSync(clientId);
         await load();
         return result;
       } finally {
         setRestoringId(null);
       }
     },
-    [clientId, load],
+    [clientId, load, pauseClientSync],
   );
 
   return { state, restoringId, restore };

@@ -1,6 +1,7 @@
 // The image-plan dialog's per-client skill state: every client's status checked at each
 // opening (all set together once known; a failed check counts as not ready), and inject and
-// restore with a busy mark on the row that runs them.
+// restore with a busy mark on the row that runs them. Installing the skill configures the
+// client again, which ends a pause of the background sync after a restore.
 import { useCallback, useEffect, useState } from 'react';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { useAppStore } from '@/stores/app-store';
@@ -29,6 +30,7 @@ async function checkReady(clientId: string): Promise<boolean> {
 export function useImageSkills(open: boolean, inputs: SkillInputs) {
   const clients = useAppStore((s) => s.clients);
   const showToast = useAppStore((s) => s.showToast);
+  const resumeClientSync = useAppStore((s) => s.resumeClientSync);
   const [ready, setReady] = useState<Record<string, boolean>>({});
   const [busy, setBusy] = useState<Record<string, boolean>>({});
   const clientIds = clients.map((c) => c.id).join(',');
@@ -62,6 +64,7 @@ export function useImageSkills(open: boolean, inputs: SkillInputs) {
       const result = await DesktopBridge.injectImageSkill(clientId, inputs.gatewayUrl, inputs.apiKey, inputs.defaultTextModel);
       if (result.success) {
         setReady((r) => ({ ...r, [clientId]: true }));
+        resumeClientSync(clientId);
         showToast('⚡', SKILL_TEXTS.injected(nameOf(clientId)), 'success', clientId);
       } else {
         showToast('❌', result.message || SKILL_TEXTS.injectFailed, 'error', clientId);

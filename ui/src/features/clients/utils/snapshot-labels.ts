@@ -1,6 +1,9 @@
-// How a snapshot reads in the history: its local time, and the key of its operation's name
-// (an operation this page does not know yet shows as the command name itself).
-import { dynamicKey, type TranslationKey } from '@/i18n/translate';
+// How a snapshot reads in the history: its local time, the key of its operation's name (an
+// operation this page does not know yet shows as the command name itself), and what a restore
+// of it brings back: the first state of all its files, of some of them, or the state before
+// its operation.
+import { dynamicKey, type TranslateParams, type TranslationKey } from '@/i18n/translate';
+import type { ConfigSnapshot } from '@/types/native';
 
 const KNOWN_OPERATIONS = new Set([
   'inject_client_configuration',
@@ -22,4 +25,19 @@ export function snapshotTime(createdAt: string): string {
   const date = new Date(createdAt);
   if (Number.isNaN(date.getTime())) return createdAt;
   return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+}
+
+export interface RestoreScope {
+  key: TranslationKey;
+  params: TranslateParams;
+}
+
+/** The sentence that says what restoring this snapshot brings back. */
+export function restoreScope(snapshot: ConfigSnapshot, operationName: string, time: string): RestoreScope {
+  const firstCopies = snapshot.files.filter((file) => file.first_copy).length;
+  if (!snapshot.restores_first_state || firstCopies === 0) {
+    return { key: 'configHistory.scope.before', params: { operation: operationName, time } };
+  }
+  if (firstCopies === snapshot.files.length) return { key: 'configHistory.scope.firstState', params: {} };
+  return { key: 'configHistory.scope.partlyFirst', params: { count: firstCopies, time } };
 }

@@ -1,5 +1,6 @@
 // The client centre's slice against a recording fake of the shell's bridge: the launch flow's
-// steps and toasts, the key fall-backs, the per-client lock, and custom executable paths.
+// steps and toasts, the key fall-backs, the per-client lock, custom executable paths, and the
+// background sync's pause of a restored client.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '@/lib/storage';
 import { detected, model, plan } from '@/test/client-fixtures';
@@ -153,6 +154,43 @@ describe('launch flow', () => {
     expect((await other).success).toBe(true);
     const launched = calls.filter((c) => c.command === 'launch_client_app').map((c) => c.args.clientId);
     expect(launched.sort()).toEqual(['hermes', 'opencode']);
+  });
+});
+
+describe('background sync pause after a restore', () => {
+  it('skips a paused client, keeps the pause across a restart, and resumes only after a successful launch', async () => {
+    let injectFails = true;
+    const calls = fakeShell({
+      detect_installed_clients: () => allDetected(),
+      kill_client_process: () => true,
+      inject_client_configuration: (args) => {
+        if (args.clientId === 'codex' && injectFails) throw new Error('disk full');
+        return [];
+      },
+      repair_codex_session_visibility: () => ({ success: true, message: '', rows: 0, files: 0 }),
+      launch_client_app: () => 'ok',
+    });
+    const synced = () => calls.filter((c) => c.command === 'inject_client_configuration').map((c) => c.args.clientId);
+    storeWith([plan('month_pro')]).getState().pauseClientSync('codex');
+
+    // A new store reads the pause back, as the program does after a restart.
+    const store = storeWith([plan('month_pro')]);
+    expect(store.getState().syncPausedClientIds).toEqual(['codex']);
+    await store.getState().syncClientConfigsInBackground();
+    expect(synced()).toEqual(['opencode', 'clawbot']);
+
+    // A launch whose configuration failed left the restored files in place: still paused.
+    await store.getState().launchClient('codex');
+    expect(store.getState().syncPausedClientIds).toEqual(['codex']);
+
+    injectFails = false;
+    calls.length = 0;
+    expect((await store.getState().launchClient('codex')).success).toBe(true);
+    expect(store.getState().syncPausedClientIds).toEqual([]);
+    expect(JSON.parse(localStorage.getItem(StorageKeys.clientSyncPaused)!)).toEqual([]);
+    calls.length = 0;
+    await store.getState().syncClientConfigsInBackground();
+    expect(synced()).toEqual(['codex']);
   });
 });
 

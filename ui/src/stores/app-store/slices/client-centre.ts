@@ -1,9 +1,10 @@
 // The client centre's state: the supported clients merged with detection, custom executable
 // paths, the launch actions with their per-client busy marks, the download pages and the
-// background sync. The catalogue, plan choice, launch flow and sync themselves live in
+// background sync with its per-client pauses after a restore. The catalogue, plan choice, launch flow and sync themselves live in
 // features/clients, beside the dialogs that use this state.
 import { settings } from '@/config/settings';
 import { createBackgroundSync, type SyncInput } from '@/features/clients/api/background-sync';
+import { readSyncPauses, setSyncPaused } from '@/features/clients/api/sync-pause';
 import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from '@/features/clients/api/launch-flow';
 import { builtInClients, mergeDetection, type ClientEntry } from '@/features/clients/utils/catalogue';
 import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
@@ -33,6 +34,11 @@ export interface ClientCentreSlice {
   isDetectingClients: boolean;
   /** Clients whose launch is running; their row is locked, other rows are not. */
   launchingClientIds: string[];
+  /** Clients restored from a snapshot that the background sync leaves alone until the user
+   *  launches or configures them again (kept across restarts). */
+  syncPausedClientIds: string[];
+  pauseClientSync: (clientId: string) => void;
+  resumeClientSync: (clientId: string) => void;
   refreshClientsDetection: () => Promise<void>;
   pickAndSetClientPath: (clientId: string, clientName: string) => Promise<boolean>;
   scanAndAttachRunningClient: (clientId: string) => Promise<boolean>;
@@ -91,6 +97,11 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
     get().showToast(DOWNLOAD_TEXTS.title, DOWNLOAD_TEXTS.message(entry.name), 'info', entry.id);
   };
 
+  const setPaused = (clientId: string, paused: boolean) => {
+    if (get().syncPausedClientIds.includes(clientId) === paused) return;
+    set({ syncPausedClientIds: setSyncPaused(clientId, paused) });
+  };
+
   const context: LaunchContext = {
     clients: () => get().clients,
     plans: () => get().plans,
@@ -100,6 +111,7 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
       set((s) => ({
         clients: s.clients.map((c) => (c.id === clientId ? { ...c, boundPlanId: planId, isRunning: true } : c)),
       })),
+    markConfigured: (clientId) => setPaused(clientId, false),
   };
 
   const gatewayUrl = () => get().serverGatewayUrl || resolveGatewayBaseUrl();
@@ -126,6 +138,9 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
     clientDetectionFailed: false,
     isDetectingClients: false,
     launchingClientIds: [],
+    syncPausedClientIds: readSyncPauses(),
+    pauseClientSync: (clientId) => setPaused(clientId, true),
+    resumeClientSync: (clientId) => setPaused(clientId, false),
 
     refreshClientsDetection,
 
