@@ -54,10 +54,15 @@ std::vector<std::string> running_command_lines() {
     return trimmed_lines(utf8_lossy(listing->standard_output));
 }
 
-// A bundle path in the full command lines (the macOS layout of an application).
 std::optional<std::string> running_bundle(std::string_view bundle) {
+    return bundle_in_command_lines(running_command_lines(), bundle);
+}
+
+}  // namespace
+
+std::optional<std::string> bundle_in_command_lines(const std::vector<std::string>& lines, std::string_view bundle) {
     std::string needle = std::string(bundle) + ".app";
-    for (const auto& line : running_command_lines()) {
+    for (const auto& line : lines) {
         if (!line.contains(needle)) continue;
         std::string_view candidate(line);
         candidate = candidate.substr(0, candidate.find(".app") + 4);
@@ -69,7 +74,6 @@ std::optional<std::string> running_bundle(std::string_view bundle) {
     return std::nullopt;
 }
 
-}  // namespace
 
 std::optional<std::string> find_running_application(std::string_view bundle_name,
                                                     const std::vector<std::string_view>& keywords,

@@ -17,6 +17,12 @@ namespace clients {
 // The running client's application path, or none (also for an id outside the catalogue).
 [[nodiscard]] std::optional<std::string> detect_running_client_process(std::string_view client_id);
 
+// A bundle path ("…/Claude.app") in full command lines: each line holding "<bundle>.app" is
+// cut after its first ".app" and unquoted; the first that exists. The lines come from the
+// user's own processes (macOS: `ps`).
+[[nodiscard]] std::optional<std::string> bundle_in_command_lines(const std::vector<std::string>& lines,
+                                                                 std::string_view bundle);
+
 // The Linux rule on its own: the first process, other than `own_line` (this program and
 // its callers, whose command lines name the client), whose program (its executable path
 // or the first item of its command line) holds the bundle name or a keyword in any letter

@@ -139,16 +139,14 @@ TEST_F(ProbeTest, RunningBundleIsCutAtTheFirstAppAndUnquoted) {
     fs::create_directories(apps.path() / "Claude.app" / "Contents" / "MacOS");
     fs::create_directories(apps.path() / "My Tools.app");
     const std::string claude = (apps.path() / "Claude.app").string();
-    const std::string listing = "/usr/sbin/cupsd -l\n"
-                                "  /nowhere/Claude.app/Contents/MacOS/Claude\n"
-                                "\"" + claude + "/Contents/MacOS/Claude\" --type=renderer\n";
-    tools.add("ps", listing);
-    EXPECT_EQ(clients::detect_running_client_process("claude"), claude);
-    EXPECT_EQ(tools.calls("ps"), (std::vector<std::vector<std::string>>{{"-axww", "-o", "command="}}));
+    const std::vector<std::string> lines = {"/usr/sbin/cupsd -l", "/nowhere/Claude.app/Contents/MacOS/Claude",
+                                            "\"" + claude + "/Contents/MacOS/Claude\" --type=renderer"};
+    EXPECT_EQ(clients::bundle_in_command_lines(lines, "Claude"), claude);
 
     // The cut is at the first ".app" of the line, even when it is not the client's.
-    tools.add("ps", (apps.path() / "My Tools.app").string() + "/x --open /Applications/Codex.app\n");
-    EXPECT_EQ(clients::detect_running_client_process("codex"), (apps.path() / "My Tools.app").string());
+    EXPECT_EQ(clients::bundle_in_command_lines({(apps.path() / "My Tools.app").string() + "/x --open /Applications/Codex.app"},
+                                               "Codex"),
+              (apps.path() / "My Tools.app").string());
 }
 
 TEST_F(ProbeTest, RunningBundleUnknownIdDoesNotListProcesses) {

@@ -148,7 +148,10 @@ TEST(InjectionCli, RejectionsCarryTheMessage) {
         EXPECT_EQ(result.exit_status, 1) << c.arguments;
         EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_TRUE(result.out.empty());
-        EXPECT_TRUE(fs::is_empty(fixture.home()));
+        // Only the program's own data folder (the client's lock) may appear; no client file.
+        for (const auto& entry : fs::recursive_directory_iterator(fixture.home())) {
+            EXPECT_TRUE(entry.path().string().starts_with((fixture.home() / ".local").string())) << entry.path();
+        }
     }
 }
 

@@ -111,7 +111,8 @@ TEST(InjectorUtils, ParseJsoncOrEmptyFollowsTheThreeSteps) {
     EXPECT_EQ(utils::parse_jsonc_or_empty(" "), json::object());
     EXPECT_EQ(utils::parse_jsonc_or_empty("  // c\n{\"a\": [1]}"), json({{"a", {1}}}));
     EXPECT_EQ(utils::parse_jsonc_or_empty("[true]"), json::array({true}));
-    EXPECT_EQ(utils::parse_jsonc_or_empty("{\"a\": 1 /* x */}"), json::object());
+    EXPECT_EQ(utils::parse_jsonc_or_empty("{\"a\": 1 /* x */}"), json({{"a", 1}})) << "read as JSON5";
+    EXPECT_EQ(utils::parse_jsonc_or_empty("{\"a\": "), json::object());
 }
 
 TEST(InjectorUtils, InjectedModelItemForms) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -172,9 +173,13 @@ protected:
                         Json::array({title}), 30s);
     }
     void hide_toast() { ASSERT_TRUE(run("window.__appStore.getState().hideToast(); return true;").is_boolean()); }
-    // Escape closes every open dialog, as a user would dismiss them.
+    // Escape closes the top dialog; pressed once per open dialog, as a user would dismiss
+    // a stack of them.
     void dismiss_dialogs() {
-        ASSERT_TRUE(run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;").is_boolean());
+        for (int press = 0; press < 5 && run("return !!document.querySelector('[role=dialog]');") == true; ++press) {
+            ASSERT_TRUE(run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;").is_boolean());
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         ASSERT_TRUE(wait_for("!document.querySelector('[role=dialog]')"));
     }
     // Shows the card of the plan `plan_id` when the plans screen offers a choice of plans.
