@@ -184,6 +184,8 @@ private:
         }
     }
 
+    bool after_exponent_mark() const { return !out_.empty() && (out_.back() == 'e' || out_.back() == 'E'); }
+
     void number() {
         bool negative = false;
         if (text_[at_] == '+' || text_[at_] == '-') {
@@ -216,7 +218,7 @@ private:
                 out_ += c;
                 // "5." is "5.0" in JSON.
                 if (at_ + 1 >= text_.size() || !is_digit(text_[at_ + 1])) out_ += '0';
-            } else if (c == 'e' || c == 'E' || ((c == '+' || c == '-') && (out_.back() == 'e' || out_.back() == 'E'))) {
+            } else if (c == 'e' || c == 'E' || ((c == '+' || c == '-') && after_exponent_mark())) {
                 out_ += c;
             } else {
                 break;

@@ -94,7 +94,7 @@ TEST(JsonForm, Json5ReadsAsTheSameValue) {
         ASSERT_TRUE(converted) << c.name;
         EXPECT_EQ(json::parse(*converted), c.expected) << c.name;
     }
-    for (const std::string bad : {"{a: Infinity}", "[NaN]", "{'open", "/* unterminated", "{\"a\": 1\n"}) {
+    for (const std::string bad : {"{a: Infinity}", "[NaN]", "{'open", "/* unterminated", "{\"a\": 1\n", "+-", "'\\"}) {
         auto converted = clients::json5::to_json(bad);
         EXPECT_FALSE(converted && clients::json_form::parse_strict(*converted)) << bad;
     }
