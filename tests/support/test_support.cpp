@@ -64,6 +64,14 @@ void write_file(const fs::path& path, std::string_view content) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void register_scheme_handler(const fs::path& home, const std::string& scheme) {
+    write_file(home / ".local/share/applications" / (scheme + "-handler.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Handler\nExec=/bin/true %u\nMimeType=x-scheme-handler/" + scheme +
+                   ";\n");
+    write_file(home / ".config/mimeapps.list",
+               "[Default Applications]\nx-scheme-handler/" + scheme + "=" + scheme + "-handler.desktop\n");
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

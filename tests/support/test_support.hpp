@@ -41,6 +41,9 @@ private:
 };
 
 void write_file(const fs::path& path, std::string_view content);  // creates parent folders
+// Registers a program for `scheme://` in the throw-away home's own desktop entries and
+// mimeapps.list, as a desktop does, so GIO finds a handler for it.
+void register_scheme_handler(const fs::path& home, const std::string& scheme);
 [[nodiscard]] std::string read_file(const fs::path& path);
 
 // Fake tools in one folder. Each call of a fake appends its argument vector to a log;

@@ -62,14 +62,7 @@ protected:
 
     std::string home(const std::string& relative) const { return (fx.home() / relative).string(); }
 
-    // A program for codex:// in the user's own desktop entries and mimeapps.list, as a
-    // desktop registers one.
-    void register_codex_handler() {
-        write_file(home(".local/share/applications/codex-handler.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Codex\nExec=/bin/true %u\n"
-                   "MimeType=x-scheme-handler/codex;\n");
-        write_file(home(".config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/codex=codex-handler.desktop\n");
-    }
+    void register_codex_handler() { testing_support::register_scheme_handler(fx.home(), "codex"); }
 
     void inject(const std::string& client_id) {
         auto result = fx.invoke("inject_client_configuration",

@@ -94,15 +94,8 @@ struct LaunchCase {
 
 TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
     auto nothing = [](const fs::path&) {};
-    // A program for the scheme in the user's desktop entries and mimeapps.list.
     auto handler_for = [](std::string scheme) {
-        return [scheme](const fs::path& home) {
-            write_file(home / ".local/share/applications" / (scheme + "-handler.desktop"),
-                       "[Desktop Entry]\nType=Application\nName=H\nExec=/bin/true %u\nMimeType=x-scheme-handler/" +
-                           scheme + ";\n");
-            write_file(home / ".config/mimeapps.list",
-                       "[Default Applications]\nx-scheme-handler/" + scheme + "=" + scheme + "-handler.desktop\n");
-        };
+        return [scheme](const fs::path& home) { testing_support::register_scheme_handler(home, scheme); };
     };
     auto no_custom = [](const fs::path&) -> std::optional<std::string> { return std::nullopt; };
     auto make_dir = [](std::string relative) {
