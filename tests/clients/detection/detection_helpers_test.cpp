@@ -153,7 +153,9 @@ TEST_F(ProbeTest, RunningBundleUnknownIdDoesNotListProcesses) {
     tools.add("ps", "/Applications/Codex.app/Contents/MacOS/Codex\n");
     EXPECT_EQ(clients::detect_running_client_process("Codex"), std::nullopt);
     EXPECT_TRUE(tools.calls("ps").empty());
-    EXPECT_EQ(clients::detect_running_client_process("codex"), std::nullopt);  // listed but not on disk
+    // A listed bundle that is not on disk is no capture. Asked through the list itself: on Linux
+    // the process table answers instead, and a parallel test binary named like a client is in it.
+    EXPECT_EQ(clients::bundle_in_command_lines({"/Applications/Codex.app/Contents/MacOS/Codex"}, "Codex"), std::nullopt);
 }
 
 TEST(FindRunningApplication, OnlyTheProgramDecidesAndOurOwnLineIsSpared) {
