@@ -2,10 +2,17 @@
 // ancestors and environment values, and what a process that vanished leaves behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
+#include "clients/detection/running_client.hpp"
 #include "clients/io/process_table.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -102,6 +109,37 @@ TEST(RealProc, ThisProcessIsListedWithItsExecutable) {
     ASSERT_GE(line.size(), 2u);
     EXPECT_EQ(line[0], ::getpid());
     EXPECT_EQ(line[1], ::getppid());
+}
+
+// A second account's program named like a client, started the way anyone can
+// (`exec -a …/codex-desktop sleep`): never listed, never captured, whatever we may read of it.
+TEST(RealProc, AnotherAccountsProcessIsNeverOurs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a process as another account needs root";
+    const std::string disguise = "/opt/Codex Desk/codex-desktop";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+        ::execl("/bin/sleep", disguise.c_str(), "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto command_line = [&] {
+        std::ifstream in("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int i = 0; i < 500 && !command_line().starts_with(disguise); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool started = command_line().starts_with(disguise);
+
+    const auto processes = clients::list_processes();
+    const auto captured = clients::detect_running_client_process("codex");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    ASSERT_TRUE(started) << "the disguised process did not start";
+    EXPECT_EQ(std::ranges::find(processes, static_cast<int>(child), &ProcessEntry::pid), processes.end());
+    EXPECT_NE(captured, std::optional<std::string>(disguise));
+    EXPECT_NE(captured, std::optional<std::string>("/bin/sleep"));
+    EXPECT_NE(captured, std::optional<std::string>("/usr/bin/sleep"));
 }
 
 }  // namespace
