@@ -31,18 +31,22 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 # Node packages, exactly as locked. Skipped when node_modules already matches the lock file.
-for dir in ui devservice tests/compat; do
+# The real OpenClaw needs a newer Node than Debian's: tests/compat/node24 brings one, and the
+# OpenClaw folder is installed with it first on PATH (its install scripts check the version).
+for dir in ui devservice tests/compat tests/compat/node24 tests/compat/openclaw; do
   [[ -f "$dir/package-lock.json" ]] || continue
   stamp="$dir/node_modules/.bootstrap-lock"
   if [[ -f "$stamp" ]] && cmp -s "$stamp" "$dir/package-lock.json"; then
     continue
   fi
-  if [[ "$dir" == tests/compat ]]; then
+  node_path="$PATH"
+  [[ "$dir" == tests/compat/openclaw ]] && node_path="$PWD/tests/compat/node24/node_modules/.bin:$PATH"
+  if [[ "$dir" == tests/compat* ]]; then
     # The real clients list a native package per platform as optional; the registry need not
     # hold the other platforms' ones, which `npm ci` counts as a lock out of step. `npm install`
     # takes the same locked versions and skips what is missing.
     echo "bootstrap: npm install (as locked) in $dir"
-    (cd "$dir" && npm install --no-save --no-audit --no-fund)
+    (cd "$dir" && PATH="$node_path" npm install --no-save --no-audit --no-fund)
   else
     echo "bootstrap: npm ci in $dir"
     (cd "$dir" && npm ci --no-audit --no-fund)

@@ -3,85 +3,14 @@
 // loopback recording gateway, and what they sent (path, bearer key, model) is checked.
 // For Codex, a session made under another provider is relabelled by the session repair
 // and resumed under ours. Offline apart from the npm registry.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
-import { startGateway } from "./gateway.mjs";
+import { API_KEY, MODELS, describe, gateway, here, inject, invoke, requestsSince, run, freshHome } from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const bin = (name) => path.join(here, "node_modules", ".bin", name);
-const executable = process.env.ZARVO_EXECUTABLE;
-const API_KEY = "sk-compat-7f3a";
-const MODELS = [
-  { id: "gpt-6-sol", name: "GPT-6 Sol" },
-  { id: "gpt-6-luna", name: "GPT-6 Luna" },
-];
-
-let gateway;
-before(async () => {
-  assert.ok(executable, "ZARVO_EXECUTABLE names the program under test");
-  gateway = await startGateway();
-});
-after(async () => {
-  await gateway?.close();
-  for (const home of homes) fs.rmSync(home, { recursive: true, force: true });
-});
-
-function run(file, args, { home, cwd, timeout = 90_000 } = {}) {
-  const env = {
-    PATH: process.env.PATH,
-    HOME: home,
-    LANG: "C.UTF-8",
-    XDG_CONFIG_HOME: path.join(home, ".config"),
-    XDG_DATA_HOME: path.join(home, ".local", "share"),
-    XDG_CACHE_HOME: path.join(home, ".cache"),
-    XDG_STATE_HOME: path.join(home, ".local", "state"),
-  };
-  return new Promise((resolve) => {
-    const child = execFile(file, args, { env, cwd: cwd ?? home, timeout, maxBuffer: 32 << 20 }, (error, stdout, stderr) =>
-      resolve({ status: error ? (error.code ?? 1) : 0, stdout, stderr }),
-    );
-    child.stdin.end();  // non-interactive: the prompt is the argument, standard input is empty
-  });
-}
-
-const homes = [];
-function freshHome() {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), "zarvo-compat-"));
-  homes.push(home);
-  return home;
-}
-
-async function invoke(home, command, args) {
-  const result = await run(executable, ["invoke", command, JSON.stringify(args)], { home, timeout: 60_000 });
-  assert.equal(result.status, 0, `${command} failed: ${result.stderr}`);
-  return JSON.parse(result.stdout);
-}
-
-function inject(home, clientId) {
-  return invoke(home, "inject_client_configuration", {
-    clientId,
-    gatewayUrl: gateway.baseUrl,
-    apiKey: API_KEY,
-    brandId: "zarvo-ai",
-    brandName: "Zarvo AI",
-    models: MODELS,
-  });
-}
-
-// The model requests made since `mark`, to the given path ending.
-function requestsSince(mark, ending) {
-  return gateway.requests.slice(mark).filter((r) => r.method === "POST" && r.path.endsWith(ending));
-}
-
-function describe(result) {
-  return `exit ${result.status}\nstdout: ${result.stdout.slice(-2000)}\nstderr: ${result.stderr.slice(-4000)}`;
-}
 
 // Every session file below ~/.codex/sessions.
 function sessionFiles(home) {
