@@ -49,7 +49,7 @@ Providers thread_providers(const fs::path& path) {
 }
 
 TEST_F(DesktopClients, BindsConfiguresStartsAndTunesCodexAndSwitchesTheImageSkill) {
-    const fs::path client = install_fake_client(fs::path("Apps") / "Cödex 'beta' app" / "codex");
+    const fs::path client = install_fake_client(fs::path("Apps") / "Codex Desk 'α'" / "codex");
     ASSERT_NO_FATAL_FAILURE(open_app());
     ASSERT_NO_FATAL_FAILURE(sign_in());
 

@@ -88,7 +88,10 @@ export async function runLaunchFlow(context: LaunchContext, request: LaunchReque
     }
   }
 
-  const launched = await DesktopBridge.launchClient(clientId, entry.installPath ?? null);
+  // The user's own binding wins over whatever detection last reported (its address, say).
+  const bound = DesktopBridge.getCustomPaths()[clientId];
+  const boundPath = bound?.trim() ? bound : null;
+  const launched = await DesktopBridge.launchClient(clientId, boundPath ?? entry.installPath ?? null);
   if (!launched.success) {
     context.toast(LAUNCH_TEXTS.launchFailedTitle, LAUNCH_TEXTS.launchFailedMessage(launched.message), 'error', clientId);
     return { success: false, message: launched.message };

@@ -207,6 +207,20 @@ describe('custom paths', () => {
     expect(await store.getState().pickAndSetClientPath('codex', 'Codex Desktop')).toBe(false);
   });
 
+  it('the bound path is what a launch starts, even when the last detection found Codex by its address', async () => {
+    const path = "/home/u/Apps/Codex Desk 'α'/codex";
+    localStorage.setItem(StorageKeys.customPaths, JSON.stringify({ codex: path }));
+    const calls = fakeShell({
+      detect_installed_clients: () => allDetected({ codex: { install_path: 'codex://', source: 'standard_path' } }),
+      inject_client_configuration: () => [],
+      launch_client_app: () => 'ok',
+    });
+    const store = storeWith([plan('month_pro')]);
+    await store.getState().refreshClientsDetection();
+    expect(await store.getState().launchClientFromPlan('codex', 'month_pro', 'https://gw.example/v1')).toMatchObject({ success: true });
+    expect(calls.find((c) => c.command === 'launch_client_app')?.args).toEqual({ clientId: 'codex', customPath: path });
+  });
+
   it('capture binds a running client or explains how to bind it', async () => {
     let running: string | null = null;
     fakeShell({ detect_running_client_process: () => running, detect_installed_clients: () => allDetected() });
