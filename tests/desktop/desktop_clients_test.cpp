@@ -285,4 +285,39 @@ TEST_F(DesktopClients, RestoresAClientsFilesFromItsConfigurationHistory) {
     EXPECT_TRUE(wait_for(rows + " === 2"));
 }
 
+// A restore is not undone behind the user's back: the background sync leaves the restored
+// OpenClaw alone on the next sign-in while it writes Codex again, and the row says so.
+TEST_F(DesktopClients, BackgroundSyncLeavesARestoredClientAlone) {
+    const std::string hand_written = "// mine\n{ gateway: { mode: 'local', port: 18789, }, }\n";
+    testing_support::write_file(session->home() / ".openclaw/openclaw.json", hand_written);
+    ASSERT_NO_FATAL_FAILURE(open_app());
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    ASSERT_TRUE(wait_until([&] { return home_file(".openclaw/openclaw.json").contains(plan_key()); }, 30s)) << session->logs();
+
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("history-clawbot"));
+    ASSERT_TRUE(wait_for("document.querySelectorAll('[data-testid=config-history] [data-testid=snapshot-row]').length === 1"))
+        << run("return document.body.innerText;");
+    ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-restore"));
+    ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-confirm"));
+    ASSERT_TRUE(wait_for_toast("配置已恢复")) << toast() << session->logs();
+    ASSERT_EQ(home_file(".openclaw/openclaw.json"), hand_written);
+    ASSERT_NO_FATAL_FAILURE(dismiss_dialogs());
+    ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
+    EXPECT_TRUE(wait_for("document.querySelector('[data-testid=sync-paused-clawbot]')?.textContent === arguments[0]",
+                         Json::array({"已恢复，自动同步已暂停"})));
+    EXPECT_EQ(run("return document.querySelector('[data-testid=sync-paused-codex]');"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(dismiss_dialogs());
+
+    // Signing out forgets what the sync wrote; signing in again makes it write every client it
+    // still keeps in step. Codex's file coming back shows that the sync ran.
+    ASSERT_NO_FATAL_FAILURE(click_test_id("logout-button"));
+    ASSERT_TRUE(wait_for("document.querySelector('[data-testid=open-auth]')"));
+    fs::remove(session->home() / ".codex/config.toml");
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    ASSERT_TRUE(wait_until([&] { return home_file(".codex/config.toml").contains(origin() + "/v1"); }, 30s)) << session->logs();
+    ASSERT_TRUE(wait_until([&] { return home_file(".config/opencode/opencode.jsonc").contains(plan_key()); }, 30s));
+    EXPECT_EQ(home_file(".openclaw/openclaw.json"), hand_written) << "the restored file stays as restored";
+}
+
 }  // namespace
