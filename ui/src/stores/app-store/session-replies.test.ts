@@ -188,6 +188,29 @@ describe('a background sync that outlives its session', () => {
   });
 });
 
+describe('a launch that outlives its session', () => {
+  it('stops the client but writes no configuration and starts nothing once the account signed out', async () => {
+    let finishStop: () => void = () => undefined;
+    shell({
+      detect_installed_clients: () => [{ id: 'opencode', name: 'opencode', installed: true, install_path: '/opt/opencode', is_running: false, source: 'standard_path' }],
+      kill_client_process: () => new Promise((resolve) => (finishStop = () => resolve(true))),
+      launch_client_app: () => 'started',
+    });
+    const store = await signedInAsA();
+    await store.getState().loadUserSubscriptions();
+    await settle(() => injectedKeys().length === 3);
+    const launch = store.getState().launchClientFromPlan('opencode', 'sub-a');
+    await settle(() => calls.some((c) => c.command === 'kill_client_process'));
+
+    store.getState().logout();
+    finishStop();
+    await expect(launch).resolves.toMatchObject({ success: false });
+    expect(injectedKeys()).toHaveLength(3);
+    expect(calls.map((c) => c.command)).not.toContain('launch_client_app');
+    expect(store.getState().clients.find((c) => c.id === 'opencode')?.boundPlanId).not.toBe('sub-a');
+  });
+});
+
 describe('account actions whose reply lands after a sign-out', () => {
   it('a key reset changes no plan and no gateway and alerts nothing', async () => {
     const store = await signedInAsA();
