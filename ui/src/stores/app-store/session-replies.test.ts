@@ -238,6 +238,19 @@ describe('account actions whose reply lands after a sign-out', () => {
     expect(alerts).toEqual([]);
   });
 
+  it('a quota refill changes no balance, reloads nothing and reports nothing', async () => {
+    routes['POST /api/v1/user/subscriptions/reset-quota'] = () => ({ data: { balance: 38.5 } });
+    const store = await signedInAsA();
+    const slow = hold('POST /api/v1/user/subscriptions/reset-quota');
+    const refill = store.getState().resetPlanQuota('sub-a', '5h', 1.5);
+    await slow.arrived;
+    store.getState().logout();
+    slow.release();
+    await expect(refill).resolves.toEqual({ success: false, message: '' });
+    expect(store.getState().user.balance).toBe(0);
+    expect(server!.hits.map((hit) => hit.url.split('?')[0])).toEqual(['/api/v1/user/subscriptions/reset-quota']);
+  });
+
   it('the transaction list stops paging and stays empty', async () => {
     const store = await signedInAsA();
     const slow = hold('GET /api/v1/user/transactions');
