@@ -226,16 +226,21 @@ describe('account actions whose reply lands after a sign-out', () => {
     expect(alerts).toEqual([]);
   });
 
-  it('a redeemed balance is not shown to the guest', async () => {
+  it.each([
+    ['a redeemed code', 'POST /api/v1/user/redeem', (store: AppStore) => store.getState().rechargeCode('CODE')],
+    ['a plan bought with the balance', 'POST /api/v1/user/subscriptions', (store: AppStore) => store.getState().purchasePlan(store.getState().storePlans[0]!.id)],
+  ])('%s shows the guest no balance, reloads nothing and alerts nothing', async (_name, path, act) => {
+    routes['POST /api/v1/user/subscriptions'] = () => ({ data: { new_balance: 21 } });
     const store = await signedInAsA();
-    const slow = hold('POST /api/v1/user/redeem');
-    const redeem = store.getState().rechargeCode('CODE');
+    const slow = hold(path);
+    const outcome = act(store);
     await slow.arrived;
     store.getState().logout();
     slow.release();
-    await expect(redeem).resolves.toBe(false);
+    await expect(outcome).resolves.toBe(false);
     expect(store.getState().user.balance).toBe(0);
     expect(alerts).toEqual([]);
+    expect(server!.hits.map((hit) => `${hit.method} ${hit.url.split('?')[0]}`)).toEqual([path]);
   });
 
   it('a quota refill changes no balance, reloads nothing and reports nothing', async () => {
