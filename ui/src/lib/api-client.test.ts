@@ -167,6 +167,29 @@ describe('401 replies', () => {
     });
   }
 
+  it.each([
+    ['signed out meanwhile', null],
+    ['another account signed in meanwhile', 'tok-next'],
+  ])('a 401 to a request sent before the session changed (%s) signs nobody out', async (_name, tokenAtReply) => {
+    let answer: () => void = () => undefined;
+    const s = await server((_request, response) => {
+      answer = () => response.writeHead(401, { 'Content-Type': 'application/json' }).end('{"code":401,"message":"expired"}');
+    });
+    useOrigins(s.origin, s.origin, s.origin, 'zarvo.ai');
+    localStorage.setItem(StorageKeys.token, 'tok-before');
+    const events = vi.fn();
+    window.addEventListener('velorium:unauthorized', events);
+    const request = failure(apiRequest('/api/v1/user/me'));
+    await vi.waitFor(() => expect(s.hits).toHaveLength(1));
+    if (tokenAtReply) localStorage.setItem(StorageKeys.token, tokenAtReply);
+    else localStorage.removeItem(StorageKeys.token);
+    answer();
+    expect((await request).message).toBe('expired');
+    window.removeEventListener('velorium:unauthorized', events);
+    expect(events).not.toHaveBeenCalled();
+    expect(localStorage.getItem(StorageKeys.token)).toBe(tokenAtReply);
+  });
+
   it('uses the expired-session message when the reply has none, unless auth handling is skipped', async () => {
     const s = await server(reply(401, '{}'));
     useOrigins(s.origin, s.origin, s.origin, 'zarvo.ai');

@@ -88,8 +88,12 @@ async function attempt(origin: string, path: string, options: ApiRequestOptions)
       !options.skipAuthHandling &&
       !NO_SIGN_OUT_PATHS.some((fragment) => path.includes(fragment))
     ) {
-      removeKey(StorageKeys.token);
-      dispatchPageEvent(PageEvents.unauthorized);
+      // Only the sign-in that sent the request has expired: after a sign-out or another
+      // sign-in the stored token is not the one sent, and the current session stays.
+      if (readText(StorageKeys.token) === token) {
+        removeKey(StorageKeys.token);
+        dispatchPageEvent(PageEvents.unauthorized);
+      }
       throw new ApiError(textOr(envelope.message) ?? '登录会话已过期，请重新登录', 401);
     }
 

@@ -105,6 +105,8 @@ export const enUS: TextTable = {
       keyBanner: 'To use Cursor, Chatbox or other third-party tools, use this plan’s dedicated key',
       launchOfficial: '⚡ Launch signed in',
       manualSelectExe: '📁 Select executable',
+      noKeyMessage: 'The chosen plan has no API key yet, so nothing was changed. Create or reset the plan\'s key under My plans first.',
+      noKeyTitle: 'No API key',
       noMatchNotice: 'No default path was found. You can:',
       notInstalled: 'Not installed on this computer',
       officialDownload: '⬇️ Official download',

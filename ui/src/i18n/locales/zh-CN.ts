@@ -105,6 +105,8 @@ export const zhCN = {
       keyBanner: '如需接入 Cursor、Chatbox 等第三方工具，请使用本套餐专属密钥',
       launchOfficial: '⚡ 一键免登启动',
       manualSelectExe: '📁 手动选择 exe',
+      noKeyMessage: '所选套餐还没有 API 密钥，未做任何修改：请先在「我的套餐」中为该套餐创建或重置密钥',
+      noKeyTitle: '缺少 API 密钥',
       noMatchNotice: '未自动匹配到默认路径。你可以：',
       notInstalled: '未检测到本机安装',
       officialDownload: '⬇️ 官方下载',

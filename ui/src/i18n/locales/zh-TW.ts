@@ -105,6 +105,8 @@ export const zhTW: TextTable = {
       keyBanner: '如需接入 Cursor、Chatbox 等第三方工具，請使用本方案專屬金鑰',
       launchOfficial: '⚡ 一鍵免登啟動',
       manualSelectExe: '📁 手動選擇 exe',
+      noKeyMessage: '所選方案尚無 API 金鑰，未做任何修改：請先在「我的方案」中為該方案建立或重設金鑰',
+      noKeyTitle: '缺少 API 金鑰',
       noMatchNotice: '未自動匹配到預設路徑。你可以：',
       notInstalled: '未檢測到本機安裝',
       officialDownload: '⬇️ 官方下載',

@@ -59,15 +59,15 @@ describe('lifecycle', () => {
     expect(spies.fetchNotifications).toHaveBeenLastCalledWith(true);
 
     store.setState({ toast: null });
+    store.setState((s) => ({ user: { ...s.user, balance: 5 } }));
     expect(spies.fetchNotifications).toHaveBeenCalledTimes(1);
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true } });
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true, email: 'x@y.z' } });
-    store.setState({ user: { ...GUEST_PROFILE } });
+    store.getState().logout();
+    store.getState().handleUnauthorized();
     expect(spies.fetchNotifications).toHaveBeenCalledTimes(3);
     expect(spies.fetchNotifications).toHaveBeenLastCalledWith(true);
 
     stop();
-    store.setState({ user: { ...GUEST_PROFILE, isLoggedIn: true } });
+    store.getState().logout();
     expect(spies.fetchNotifications).toHaveBeenCalledTimes(3);
   });
 

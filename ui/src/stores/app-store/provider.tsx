@@ -25,9 +25,10 @@ export function startAppLifecycle(store: AppStore): () => void {
   void state.restoreSession();
   void state.fetchBrandSettings();
   void state.fetchNotifications(true);
-  // A sign-in or sign-out changes whose notifications are shown, and may bring new popups.
+  // A sign-in or sign-out changes whose notifications are shown, and may bring new popups; the
+  // list of the session before is dropped when it lands.
   const stopWatchingSignIn = store.subscribe((now, before) => {
-    if (now.user.isLoggedIn !== before.user.isLoggedIn) void now.fetchNotifications(true);
+    if (now.sessionGeneration !== before.sessionGeneration) void now.fetchNotifications(true);
   });
 
   const onUnauthorized = () => store.getState().handleUnauthorized();

@@ -8,6 +8,7 @@ declare global {
       getState: () => {
         showToast: (title: string, message?: string, type?: string) => void;
         plans: { id: string; planName: string; modality?: string; apiKey?: string }[];
+        gateway: { virtualApiKey: string };
       };
     };
   }

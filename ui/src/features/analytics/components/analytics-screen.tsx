@@ -27,9 +27,10 @@ const RANGES: { id: AnalyticsRange; label: TranslationKey }[] = [
 export function AnalyticsScreen() {
   const { t } = useI18n();
   const signedIn = useAppStore((s) => s.user.isLoggedIn);
+  const sessionCheck = useAppStore((s) => s.sessionCheck);
   const setActiveModal = useAppStore((s) => s.setActiveModal);
   const [range, setRange] = useState<AnalyticsRange>('today');
-  const { kpi, trend, rows, loading, refreshing, refresh } = useAnalyticsData(range, signedIn);
+  const { kpi, trend, rows, loading, refreshing, refresh } = useAnalyticsData(range, signedIn, sessionCheck);
   const rangeLabel = t(RANGES.find((entry) => entry.id === range)!.label);
   const geometry = useMemo(() => curveGeometry(trend), [trend]);
   const peak = geometry.points[geometry.peakIndex]?.point;

@@ -4,7 +4,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { AnalyticsService, emptyKpi, emptyTrend } from '@/api/analytics-service';
+import { ANY_SESSION, captureSession } from '@/lib/session-check';
 import { AUTO_REFRESH_MS, useAnalyticsData } from './use-analytics-data';
+
+const anySession = () => ANY_SESSION;
 
 let visibility: DocumentVisibilityState = 'visible';
 
@@ -29,7 +32,7 @@ function spyService() {
 describe('useAnalyticsData', () => {
   it('loads at once with the log of 50 rows, then on range change', async () => {
     const { analytics, requests } = spyService();
-    const { result, rerender } = renderHook(({ range }) => useAnalyticsData(range, true), { initialProps: { range: 'today' as const } });
+    const { result, rerender } = renderHook(({ range }) => useAnalyticsData(range, true, anySession), { initialProps: { range: 'today' as const } });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(analytics).toHaveBeenLastCalledWith('today');
     expect(requests).toHaveBeenLastCalledWith({ page: 1, pageSize: 50, planTier: 'all' });
@@ -44,7 +47,7 @@ describe('useAnalyticsData', () => {
 
   it('refreshes every 20 s only while visible, and at once on focus', async () => {
     const { analytics } = spyService();
-    renderHook(() => useAnalyticsData('today', true));
+    renderHook(() => useAnalyticsData('today', true, anySession));
     await act(() => vi.advanceTimersByTimeAsync(AUTO_REFRESH_MS));
     expect(analytics).toHaveBeenCalledTimes(2);
 
@@ -62,7 +65,7 @@ describe('useAnalyticsData', () => {
 
   it('signed out: empty data, no requests, no timers', async () => {
     const { analytics, requests } = spyService();
-    const { result } = renderHook(() => useAnalyticsData('today', false));
+    const { result } = renderHook(() => useAnalyticsData('today', false, anySession));
     await act(async () => {
       window.dispatchEvent(new Event('focus'));
       await vi.advanceTimersByTimeAsync(AUTO_REFRESH_MS * 2);
@@ -74,7 +77,7 @@ describe('useAnalyticsData', () => {
 
   it('stops with the screen', async () => {
     const { analytics } = spyService();
-    const { unmount } = renderHook(() => useAnalyticsData('today', true));
+    const { unmount } = renderHook(() => useAnalyticsData('today', true, anySession));
     await act(() => vi.advanceTimersByTimeAsync(0));
     unmount();
     window.dispatchEvent(new Event('focus'));
@@ -84,7 +87,7 @@ describe('useAnalyticsData', () => {
 
   it('a manual refresh sets the refreshing flag, a failed load keeps the old figures', async () => {
     const { analytics } = spyService();
-    const { result } = renderHook(() => useAnalyticsData('today', true));
+    const { result } = renderHook(() => useAnalyticsData('today', true, anySession));
     await act(() => vi.advanceTimersByTimeAsync(0));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     let finish: (value: never) => void = () => undefined;
@@ -99,5 +102,39 @@ describe('useAnalyticsData', () => {
     expect(result.current.refreshing).toBe(false);
     expect(result.current.kpi.totalRequests).toBe(7);
     expect(warn).toHaveBeenCalledWith('[AnalyticsTab] 加载个人统计数据失败:', expect.any(Error));
+  });
+
+  it("drops figures that land after a sign-out, also during the next account's load", async () => {
+    const { analytics } = spyService();
+    let generation = 0;
+    const sessionCheck = () => captureSession(() => generation);
+    const pending = (totalRequests: number) => {
+      let finish: () => void = () => undefined;
+      analytics.mockImplementationOnce(
+        () => new Promise((resolve) => (finish = () => resolve({ kpi: { ...emptyKpi(), totalRequests }, hourlyTrend: emptyTrend() }))),
+      );
+      return () => act(async () => {
+        finish();
+        await vi.advanceTimersByTimeAsync(0);
+      });
+    };
+    const finishOld = pending(99);
+    const { result, rerender } = renderHook(({ signedIn }) => useAnalyticsData('today', signedIn, sessionCheck), { initialProps: { signedIn: true } });
+    expect(result.current.loading).toBe(true);
+
+    generation += 1;
+    rerender({ signedIn: false });
+    expect(result.current.loading).toBe(false);
+
+    const finishNew = pending(3);
+    generation += 1;
+    rerender({ signedIn: true });
+    await finishOld();
+    expect(result.current.kpi).toEqual(emptyKpi());
+    expect(result.current.loading).toBe(true);
+
+    await finishNew();
+    expect(result.current.kpi.totalRequests).toBe(3);
+    expect(result.current.loading).toBe(false);
   });
 });

@@ -1,6 +1,7 @@
 // Loading of the analytics screen: on opening, on range or sign-in change, on window focus,
 // every 20 s while the document is visible, and on demand. Signed out, everything is empty
-// and nothing is requested. Loads may overlap; the last to finish wins.
+// and nothing is requested. Loads may overlap; the last to finish wins, unless the session
+// that asked has ended: its figures are dropped.
 import { useCallback, useEffect, useState } from 'react';
 import {
   AnalyticsService,
@@ -11,6 +12,7 @@ import {
   type HourlyPoint,
   type RequestLogRow,
 } from '@/api/analytics-service';
+import type { SessionCheck } from '@/lib/session-check';
 
 export const AUTO_REFRESH_MS = 20_000;
 export const MAX_LOG_ROWS = 50;
@@ -24,7 +26,8 @@ export interface AnalyticsData {
   refresh: () => void;
 }
 
-export function useAnalyticsData(range: AnalyticsRange, signedIn: boolean): AnalyticsData {
+/** `sessionCheck` captures the current sign-in session (the store's). */
+export function useAnalyticsData(range: AnalyticsRange, signedIn: boolean, sessionCheck: () => SessionCheck): AnalyticsData {
   const [kpi, setKpi] = useState<AnalyticsKpi>(emptyKpi);
   const [trend, setTrend] = useState<HourlyPoint[]>(emptyTrend);
   const [rows, setRows] = useState<RequestLogRow[]>([]);
@@ -34,11 +37,15 @@ export function useAnalyticsData(range: AnalyticsRange, signedIn: boolean): Anal
   const load = useCallback(
     async (manual: boolean) => {
       if (!signedIn) {
+        // Loads still in flight belong to the session that ended and will not clear their marks.
         setKpi(emptyKpi());
         setTrend(emptyTrend());
         setRows([]);
+        setLoading(false);
+        setRefreshing(false);
         return;
       }
+      const current = sessionCheck();
       const setFlag = manual ? setRefreshing : setLoading;
       setFlag(true);
       try {
@@ -46,16 +53,17 @@ export function useAnalyticsData(range: AnalyticsRange, signedIn: boolean): Anal
           AnalyticsService.getUserAnalytics(range),
           AnalyticsService.getUserRequests({ page: 1, pageSize: MAX_LOG_ROWS, planTier: 'all' }),
         ]);
+        if (!current()) return;
         setKpi(analytics.kpi);
         setTrend(analytics.hourlyTrend);
         setRows(requests.logs.slice(0, MAX_LOG_ROWS));
       } catch (error) {
-        console.warn('[AnalyticsTab] 加载个人统计数据失败:', error);
+        if (current()) console.warn('[AnalyticsTab] 加载个人统计数据失败:', error);
       } finally {
-        setFlag(false);
+        if (current()) setFlag(false);
       }
     },
-    [range, signedIn],
+    [range, signedIn, sessionCheck],
   );
 
   useEffect(() => {

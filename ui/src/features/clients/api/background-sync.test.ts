@@ -63,7 +63,7 @@ describe('background sync', () => {
   it('does nothing without an eligible plan, and a second run during the first returns at once', async () => {
     const calls = fakeShell({ inject_client_configuration: () => [] });
     const sync = createBackgroundSync();
-    await sync(input([plan('img', { modality: 'image' }), plan('nokey', { apiKey: undefined })]));
+    await sync(input([plan('img', { modality: 'image' }), plan('nokey', { apiKey: undefined }), plan('blank', { apiKey: ' \t ' })]));
     expect(calls).toEqual([]);
     expect(localStorage.getItem(StorageKeys.clientSyncFingerprints)).toBeNull();
 

@@ -1,13 +1,15 @@
 // The silent re-configuration after a subscription load: Codex, OpenCode and OpenClaw get the
 // sync plan's gateway, key and models again when that payload changed or its last write is
 // six hours old, except clients paused since a restore. Fingerprints of what was written
-// persist in local storage.
+// persist in local storage. A run belongs to the session whose load started it: once another
+// session has begun, it writes no further client and no fingerprint.
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { fnv1aHex } from '@/lib/fnv1a';
+import { ANY_SESSION, type SessionCheck } from '@/lib/session-check';
 import { StorageKeys, isPlainObject, readJson, writeJson } from '@/lib/storage';
 import type { PlanRecord } from '@/types/account';
 import type { ClientId } from '@/types/native';
-import { pickSyncPlan, textModelItems } from '../utils/plan-choice';
+import { pickSyncPlan, textModelItems, usableKey } from '../utils/plan-choice';
 import { isSyncPaused } from './sync-pause';
 
 export const SYNC_CLIENT_IDS: readonly ClientId[] = ['codex', 'opencode', 'clawbot'];
@@ -42,17 +44,18 @@ export function readFingerprints(): Record<string, SyncFingerprint> {
 export function createBackgroundSync(now: () => number = Date.now) {
   let running = false;
 
-  return async function syncClientConfigsInBackground(input: SyncInput): Promise<void> {
-    if (running) return;
+  return async function syncClientConfigsInBackground(input: SyncInput, current: SessionCheck = ANY_SESSION): Promise<void> {
+    if (running || !current()) return;
     running = true;
     try {
       const plan = pickSyncPlan(input.plans, input.defaultPlanId);
-      if (!plan?.apiKey) return;
+      const key = usableKey(plan?.apiKey);
+      if (!plan || !key) return;
       const startedAt = now();
       const models = textModelItems(plan);
       const payload = JSON.stringify({
         gateway: input.gatewayUrl,
-        key: plan.apiKey,
+        key,
         models: models.map((model) => model.id),
         brandId: input.brandId,
         brandName: input.brandName ?? '',
@@ -64,21 +67,17 @@ export function createBackgroundSync(now: () => number = Date.now) {
         const hash = fnv1aHex(`${clientId}|${payload}`);
         const last = fingerprints[clientId];
         if (last && last.hash === hash && startedAt - last.syncedAt < SYNC_MAX_AGE_MS) continue;
-        const result = await DesktopBridge.injectClientConfig(
-          clientId,
-          input.gatewayUrl,
-          plan.apiKey,
-          models,
-          input.brandId,
-          input.brandName ?? '',
-        );
+        // The previous client's write may have outlasted the session.
+        if (!current()) return;
+        const result = await DesktopBridge.injectClientConfig(clientId, input.gatewayUrl, key, models, input.brandId, input.brandName ?? '');
         if (result.success) {
           fingerprints[clientId] = { hash, syncedAt: startedAt };
         } else {
           console.warn(`后台静默同步 ${clientId} 配置失败:`, result.message);
         }
       }
-      writeJson(StorageKeys.clientSyncFingerprints, fingerprints);
+      // A sign-out cleared the fingerprints; writing this run's back would bring them back.
+      if (current()) writeJson(StorageKeys.clientSyncFingerprints, fingerprints);
     } finally {
       running = false;
     }

@@ -1,12 +1,16 @@
 // One click from a plan to a running client: stop it, write its configuration, repair Codex's
 // session index, start it, and tell the user at each outcome. Every toast carries the client
 // id so that it shows the client's icon. The texts are the product's fixed Chinese messages.
+// Without a key nothing is stopped or written, and a launch that outlives the session writes
+// nothing either.
 import { settings } from '@/config/settings';
 import { getBrandName } from '@/i18n/locale-state';
+import { tNow } from '@/i18n/use-i18n';
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { SessionCheck } from '@/lib/session-check';
 import type { PlanRecord } from '@/types/account';
 import type { ClientEntry } from '../utils/catalogue';
-import { chooseLaunchPlan, toModelItems } from '../utils/plan-choice';
+import { chooseLaunchPlan, toModelItems, usableKey } from '../utils/plan-choice';
 
 export interface LaunchOutcome {
   success: boolean;
@@ -29,6 +33,8 @@ export interface LaunchContext {
   markLaunched: (clientId: string, planId: string) => void;
   /** The client's files hold our configuration again: a pause of the background sync ends. */
   markConfigured: (clientId: string) => void;
+  /** Captures the session the launch starts in. */
+  sessionCheck: () => SessionCheck;
 }
 
 export const LAUNCH_TEXTS = {
@@ -42,6 +48,8 @@ export const LAUNCH_TEXTS = {
   successTitle: '⚡ 极速启动成功',
   successMessage: (name: string, brand: string) => `【${name}】已成功拉起，${brand} 专线端点已原子注入，尽情对话！`,
   success: '启动成功',
+  /** What a launch that outlived its session reports; nothing is shown. */
+  sessionEnded: 'session ended',
 } as const;
 
 export async function runLaunchFlow(context: LaunchContext, request: LaunchRequest): Promise<LaunchOutcome> {
@@ -55,8 +63,14 @@ export async function runLaunchFlow(context: LaunchContext, request: LaunchReque
     return { success: false, message: LAUNCH_TEXTS.notInstalled(entry.name) };
   }
 
+  const current = context.sessionCheck();
   const plan = chooseLaunchPlan(context.plans(), request.planId);
-  const apiKey = plan?.apiKey || request.fallbackApiKey;
+  const apiKey = usableKey(plan?.apiKey, request.fallbackApiKey);
+  if (!apiKey) {
+    const message = tNow('cockpit.clientModal.noKeyMessage');
+    context.toast(tNow('cockpit.clientModal.noKeyTitle'), message, 'error', clientId);
+    return { success: false, message };
+  }
   const models = toModelItems(plan);
 
   if (entry.isRunning) {
@@ -64,6 +78,7 @@ export async function runLaunchFlow(context: LaunchContext, request: LaunchReque
   }
   // Stopping first keeps a running client from writing its old settings back over ours.
   await DesktopBridge.killClient(clientId);
+  if (!current()) return { success: false, message: LAUNCH_TEXTS.sessionEnded };
 
   const injected = await DesktopBridge.injectClientConfig(
     clientId,

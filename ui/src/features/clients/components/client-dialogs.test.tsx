@@ -266,6 +266,19 @@ describe('image-plan dialog', () => {
     await vi.waitFor(() => expect(screen.getByTestId('skill-row-hermes').dataset.ready).toBe('false'));
     expect(store.getState().toast?.message).toBe('已为【Hermes Desktop】移除生图技能并恢复配置！');
   });
+
+  it('a plan without a key shows the placeholder, installs nothing and says why', async () => {
+    const { calls, store } = renderDialogs({ detect_installed_clients: detection, check_image_skill_status: () => false, inject_image_skill: () => ['ok'] });
+    act(() => store.setState({ plans: [{ ...imagePlan, apiKey: '  ' }, textPlan] }));
+    act(() => store.getState().openImagePlanModal('image_pack'));
+    expect((screen.getByTestId('image-plan-key') as HTMLInputElement).value).toBe('sk-your-image-plan-key');
+    fireEvent.click(screen.getByTestId('skill-inject-codex'));
+    await vi.waitFor(() => expect(store.getState().toast?.title).toBe('缺少 API 密钥'));
+    expect(store.getState().toast).toMatchObject({ type: 'error', clientId: 'codex' });
+    expect(calls.map((c) => c.command)).not.toContain('inject_image_skill');
+    expect(screen.getByTestId('skill-row-codex').dataset.ready).toBe('false');
+  });
+
   it("locks a launching client's skill buttons, and only that client's", async () => {
     let finish: () => void = () => undefined;
     const { store } = renderDialogs({

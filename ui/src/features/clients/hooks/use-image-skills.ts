@@ -1,8 +1,10 @@
 // The image-plan dialog's per-client skill state: every client's status checked at each
 // opening (all set together once known; a failed check counts as not ready), and inject and
 // restore with a busy mark on the row that runs them. Installing the skill configures the
-// client again, which ends a pause of the background sync after a restore.
+// client again, which ends a pause of the background sync after a restore. A plan without a
+// key installs nothing and says so.
 import { useCallback, useEffect, useState } from 'react';
+import { tNow } from '@/i18n/use-i18n';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { useAppStore } from '@/stores/app-store';
 
@@ -15,7 +17,7 @@ export const SKILL_TEXTS = {
 
 export interface SkillInputs {
   gatewayUrl: string;
-  apiKey: string;
+  planKey: string | null;
   defaultTextModel: string | null;
 }
 
@@ -61,7 +63,11 @@ export function useImageSkills(open: boolean, inputs: SkillInputs) {
 
   const inject = (clientId: string) =>
     runOnRow(clientId, async () => {
-      const result = await DesktopBridge.injectImageSkill(clientId, inputs.gatewayUrl, inputs.apiKey, inputs.defaultTextModel);
+      if (!inputs.planKey) {
+        showToast(tNow('cockpit.clientModal.noKeyTitle'), tNow('cockpit.clientModal.noKeyMessage'), 'error', clientId);
+        return;
+      }
+      const result = await DesktopBridge.injectImageSkill(clientId, inputs.gatewayUrl, inputs.planKey, inputs.defaultTextModel);
       if (result.success) {
         setReady((r) => ({ ...r, [clientId]: true }));
         resumeClientSync(clientId);

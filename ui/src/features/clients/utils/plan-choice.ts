@@ -12,6 +12,16 @@ function isTextPlan(plan: PlanRecord): boolean {
   return plan.modality === 'text' || (!plan.id.includes('image') && plan.modality !== 'image');
 }
 
+/** The first of the keys that is not blank, trimmed; null when every one is blank. A blank
+ *  key is never handed to a client: it would only turn every request away. */
+export function usableKey(...keys: ReadonlyArray<string | null | undefined>): string | null {
+  for (const key of keys) {
+    const trimmed = key?.trim();
+    if (trimmed) return trimmed;
+  }
+  return null;
+}
+
 export function firstTextPlan(plans: readonly PlanRecord[]): PlanRecord | undefined {
   return plans.find(isTextPlan);
 }
@@ -54,7 +64,7 @@ export function textModelItems(plan: PlanRecord): InjectedModelItem[] {
 /** The plan whose key the background sync writes: among keyed plans with at least one text
  *  model, the default plan, else the first unexpired one, else the first. */
 export function pickSyncPlan(plans: readonly PlanRecord[], defaultPlanId: string | null): PlanRecord | undefined {
-  const eligible = plans.filter((plan) => !!plan.apiKey && !isImageOnly(plan) && textModelItems(plan).length > 0);
+  const eligible = plans.filter((plan) => usableKey(plan.apiKey) !== null && !isImageOnly(plan) && textModelItems(plan).length > 0);
   return (
     (defaultPlanId ? eligible.find((plan) => plan.id === defaultPlanId) : undefined) ??
     eligible.find((plan) => !plan.isExpired) ??

@@ -57,7 +57,8 @@ export function QuotaResetDialog({ planId, quotaType, onClose }: { planId: strin
       timer.current = setTimeout(onClose, RESET_CLOSE_DELAY_MS);
     } else {
       setFrozen(null);
-      showAlert(result.message);
+      // A refill whose reply came after a sign-out reports nothing to the next session.
+      if (result.message) showAlert(result.message);
     }
   };
 

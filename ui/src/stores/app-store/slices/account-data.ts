@@ -1,7 +1,7 @@
 // The signed-in user's subscriptions and transactions: the lists (emptied on sign-out), the
 // default plan id, the public plan list, and the loads that sign-in, start-up, focus, the
-// ticker and every change of money trigger. The records are mapped by the cockpit's and the
-// wallet's own modules.
+// ticker and every change of money trigger. A reply that lands after the session changed is
+// dropped whole. The records are mapped by the cockpit's and the wallet's own modules.
 import { AuthService } from '@/api/auth-service';
 import { SubscriptionService, type ServiceRecord } from '@/api/subscription-service';
 import type { SyncInput } from '@/features/clients/api/background-sync';
@@ -9,6 +9,7 @@ import { mapSubscriptions } from '@/features/cockpit/utils/map-subscription';
 import { builtInStorePlans, mapStorePlan, type StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { fetchUserTransactions } from '@/features/wallet/api/fetch-user-transactions';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
+import type { SessionCheck } from '@/lib/session-check';
 import { StorageKeys, readText, writeText } from '@/lib/storage';
 import type { PlanRecord, TransactionRow, UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
@@ -29,7 +30,8 @@ export interface AccountDataSlice {
 /** The user record the loads refresh, the clients' background sync and the gateway's key. */
 type AccountDataReads = {
   user: UserProfile;
-  syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
+  sessionCheck: () => SessionCheck;
+  syncClientConfigsInBackground: (input?: Partial<SyncInput>, current?: SessionCheck) => Promise<void>;
   setGatewayKey: (key: string) => void;
 };
 
@@ -42,6 +44,7 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
   storePlans: builtInStorePlans(),
 
   loadUserSubscriptions: async (_email, silent = false) => {
+    const current = get().sessionCheck();
     if (!silent) set({ isLoadingPlans: true });
     try {
       if (!AuthService.isAuthenticated()) {
@@ -52,9 +55,10 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
       try {
         records = await SubscriptionService.getMySubscriptions();
       } catch (error) {
-        console.warn('拉取用户订阅失败', error);
+        if (current()) console.warn('拉取用户订阅失败', error);
         return;
       }
+      if (!current()) return;
       // A failed load, or a reply that is no list, keeps the plans already shown.
       if (records === null) {
         console.warn('拉取用户订阅失败', 'not a list');
@@ -67,18 +71,19 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
       // The clients follow the plans silently: a changed key, model list or gateway is
       // written into them without waiting for this load.
       if (plans.length) {
-        void get().syncClientConfigsInBackground({ plans, defaultPlanId: get().defaultPlanId, gatewayUrl: resolveGatewayBaseUrl() });
+        void get().syncClientConfigsInBackground({ plans, defaultPlanId: get().defaultPlanId, gatewayUrl: resolveGatewayBaseUrl() }, current);
       }
       const key = plans.find((plan) => plan.active)?.apiKey;
       if (key) get().setGatewayKey(key);
       try {
         const user = await AuthService.getCurrentUser();
-        if (user && get().user.isLoggedIn) set((s) => ({ user: { ...s.user, balance: toBalance(user.balance), membershipLevel } }));
+        if (user && current()) set((s) => ({ user: { ...s.user, balance: toBalance(user.balance), membershipLevel } }));
       } catch {
         // A failed user-record refresh keeps the previous balance.
       }
     } finally {
-      if (!silent) set({ isLoadingPlans: false });
+      // A sign-out in between has ended the loading state already, and a later session's load may own it now.
+      if (!silent && current()) set({ isLoadingPlans: false });
     }
   },
 
@@ -87,15 +92,16 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
       set({ transactions: [] });
       return;
     }
+    const current = get().sessionCheck();
     set({ isLoadingTransactions: true });
+    let transactions: TransactionRow[];
     try {
-      set({ transactions: await fetchUserTransactions(undefined, get().user.balance) });
+      transactions = await fetchUserTransactions(undefined, get().user.balance, current);
     } catch (error) {
-      console.warn('获取个人资金流水失败，已平滑降级:', error);
-      set({ transactions: [] });
-    } finally {
-      set({ isLoadingTransactions: false });
+      if (current()) console.warn('获取个人资金流水失败，已平滑降级:', error);
+      transactions = [];
     }
+    if (current()) set({ transactions, isLoadingTransactions: false });
   },
 
   loadPublicPlans: async () => {

@@ -2,6 +2,7 @@
 // steps and toasts, the key fall-backs, the per-client lock, custom executable paths, and the
 // background sync's pause of a restored client.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetLocaleState } from '@/i18n/locale-state';
 import { StorageKeys } from '@/lib/storage';
 import { detected, model, plan } from '@/test/client-fixtures';
 import { fakeShell } from '@/test/fake-shell';
@@ -128,6 +129,38 @@ describe('launch flow', () => {
     store.getState().setGatewayKey('sk-local-gateway');
     await store.getState().launchClientFromPlan('hermes', 'b');
     expect(calls.find((c) => c.command === 'inject_client_configuration')!.args.apiKey).toBe('sk-local-gateway');
+  });
+
+  it.each([
+    ['no key anywhere', [plan('a', { apiKey: undefined })], '', 'zh-CN', '缺少 API 密钥', '所选套餐还没有 API 密钥，未做任何修改：请先在「我的套餐」中为该套餐创建或重置密钥'],
+    ['blank keys only', [plan('a', { apiKey: '   ' }), plan('b', { apiKey: '\t' })], ' ', 'zh-TW', '缺少 API 金鑰', '所選方案尚無 API 金鑰，未做任何修改：請先在「我的方案」中為該方案建立或重設金鑰'],
+    ['no plan after a sign-out', [], '', 'en-US', 'No API key', "The chosen plan has no API key yet, so nothing was changed. Create or reset the plan's key under My plans first."],
+  ])('%s: says so and neither stops, writes nor starts the client', async (_name, plans, gatewayKey, locale, title, message) => {
+    localStorage.setItem(StorageKeys.locale, locale);
+    resetLocaleState();
+    const calls = fakeShell({ detect_installed_clients: () => allDetected(), kill_client_process: () => true, inject_client_configuration: () => [], launch_client_app: () => 'ok' });
+    const store = storeWith(plans);
+    store.getState().setGatewayKey(gatewayKey);
+    const outcomes = [await store.getState().launchClientFromPlan('opencode', plans[0]?.id ?? 'default'), await store.getState().launchClient('codex')];
+    localStorage.removeItem(StorageKeys.locale);
+    resetLocaleState();
+
+    expect(outcomes).toEqual([
+      { success: false, message },
+      { success: false, message },
+    ]);
+    expect(calls.map((c) => c.command)).toEqual(['detect_installed_clients']);
+    expect(store.getState().toast).toMatchObject({ title, message, type: 'error', clientId: 'codex' });
+  });
+
+  it('a key with spaces around it is sent without them; a blank plan key does not hide the fallback', async () => {
+    const calls = fakeShell({ detect_installed_clients: () => allDetected(), inject_client_configuration: () => [], launch_client_app: () => 'ok' });
+    const store = storeWith([plan('a', { apiKey: ' sk-a \n' })]);
+    await store.getState().launchClientFromPlan('hermes', 'a');
+    store.setState({ plans: [plan('a', { apiKey: '  ' })] });
+    store.getState().setGatewayKey('sk-local-gateway');
+    await store.getState().launchClientFromPlan('hermes', 'a');
+    expect(calls.filter((c) => c.command === 'inject_client_configuration').map((c) => c.args.apiKey)).toEqual(['sk-a', 'sk-local-gateway']);
   });
 
   it('runs one launch per client: a second press on the same row does nothing, another row runs', async () => {

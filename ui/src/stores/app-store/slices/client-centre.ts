@@ -7,10 +7,11 @@ import { createBackgroundSync, type SyncInput } from '@/features/clients/api/bac
 import { readSyncPauses, setSyncPaused } from '@/features/clients/api/sync-pause';
 import { runLaunchFlow, type LaunchContext, type LaunchOutcome } from '@/features/clients/api/launch-flow';
 import { builtInClients, mergeDetection, type ClientEntry } from '@/features/clients/utils/catalogue';
-import { chooseLaunchPlan, firstTextPlan, isImagePlan } from '@/features/clients/utils/plan-choice';
+import { chooseLaunchPlan, firstTextPlan, isImagePlan, usableKey } from '@/features/clients/utils/plan-choice';
 import { tNow } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { DesktopBridge } from '@/lib/desktop-bridge';
+import type { SessionCheck } from '@/lib/session-check';
 import type { PlanRecord } from '@/types/account';
 import type { SliceCreator } from '../types';
 import type { ToastType } from './frame';
@@ -45,12 +46,14 @@ export interface ClientCentreSlice {
   launchClientFromPlan: (clientId: string, planId: string, gatewayUrl?: string) => Promise<LaunchOutcome>;
   launchClient: (clientId: string) => Promise<LaunchOutcome>;
   downloadClient: (clientId: string) => Promise<void>;
-  syncClientConfigsInBackground: (input?: Partial<SyncInput>) => Promise<void>;
+  /** Runs for the session `current` captured, else for the session of the moment. */
+  syncClientConfigsInBackground: (input?: Partial<SyncInput>, current?: SessionCheck) => Promise<void>;
 }
 
 /** The plans and gateway a launch configures a client with, the launch dialog it closes and
  *  the toasts that report it. */
 type ClientCentreReads = {
+  sessionCheck: () => SessionCheck;
   plans: PlanRecord[];
   defaultPlanId: string | null;
   selectedPlanForLaunch: string | null;
@@ -112,6 +115,7 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
         clients: s.clients.map((c) => (c.id === clientId ? { ...c, boundPlanId: planId, isRunning: true } : c)),
       })),
     markConfigured: (clientId) => setPaused(clientId, false),
+    sessionCheck: () => get().sessionCheck(),
   };
 
   const gatewayUrl = () => get().serverGatewayUrl || resolveGatewayBaseUrl();
@@ -168,16 +172,17 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
     launchClientFromPlan: async (clientId, planId, givenGatewayUrl) => {
       const outcome = await launchOnce(clientId, () => {
         const { plans, selectedPlanForLaunch, gateway } = get();
-        const apiKey =
-          plans.find((p) => p.id === planId)?.apiKey ||
-          plans.find((p) => p.id === selectedPlanForLaunch)?.apiKey ||
-          plans[0]?.apiKey ||
-          gateway.virtualApiKey;
+        const apiKey = usableKey(
+          plans.find((p) => p.id === planId)?.apiKey,
+          plans.find((p) => p.id === selectedPlanForLaunch)?.apiKey,
+          plans[0]?.apiKey,
+          gateway.virtualApiKey,
+        );
         return runLaunchFlow(context, {
           clientId,
           planId,
           gatewayUrl: givenGatewayUrl || gatewayUrl(),
-          fallbackApiKey: apiKey,
+          fallbackApiKey: apiKey ?? '',
         });
       });
       if (!outcome) return BUSY;
@@ -191,7 +196,7 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
         const entry = clients.find((c) => c.id === clientId);
         const bound = plans.find((p) => p.id === entry?.boundPlanId);
         const plan = bound && !isImagePlan(bound) ? bound : chooseLaunchPlan(plans, null);
-        const fallbackApiKey = firstTextPlan(plans)?.apiKey || plans[0]?.apiKey || gateway.virtualApiKey;
+        const fallbackApiKey = usableKey(firstTextPlan(plans)?.apiKey, plans[0]?.apiKey, gateway.virtualApiKey) ?? '';
         return runLaunchFlow(context, { clientId, planId: plan?.id ?? 'default', gatewayUrl: gatewayUrl(), fallbackApiKey });
       });
       return outcome ?? BUSY;
@@ -202,16 +207,19 @@ export const createClientCentreSlice: SliceCreator<ClientCentreSlice, ClientCent
       if (entry) await openClientDownloadPage(entry);
     },
 
-    syncClientConfigsInBackground: async (input) => {
+    syncClientConfigsInBackground: async (input, current) => {
       try {
         const { plans, defaultPlanId } = get();
-        await backgroundSync({
-          plans: input?.plans ?? plans,
-          defaultPlanId: input?.defaultPlanId !== undefined ? input.defaultPlanId : defaultPlanId,
-          gatewayUrl: input?.gatewayUrl ?? resolveGatewayBaseUrl(),
-          brandId: input?.brandId ?? settings.brand.id,
-          brandName: input?.brandName ?? settings.brand.name,
-        });
+        await backgroundSync(
+          {
+            plans: input?.plans ?? plans,
+            defaultPlanId: input?.defaultPlanId !== undefined ? input.defaultPlanId : defaultPlanId,
+            gatewayUrl: input?.gatewayUrl ?? resolveGatewayBaseUrl(),
+            brandId: input?.brandId ?? settings.brand.id,
+            brandName: input?.brandName ?? settings.brand.name,
+          },
+          current ?? get().sessionCheck(),
+        );
       } catch (error) {
         console.warn('后台静默自愈同步异常:', error);
       }

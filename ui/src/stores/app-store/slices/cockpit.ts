@@ -4,6 +4,7 @@
 import { SubscriptionService } from '@/api/subscription-service';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
+import type { SessionCheck } from '@/lib/session-check';
 import { StorageKeys, writeText } from '@/lib/storage';
 import { AuthService } from '@/api/auth-service';
 import type { PlanRecord } from '@/types/account';
@@ -28,6 +29,7 @@ export function selectDefaultPlan(state: { plans: readonly PlanRecord[]; default
 
 /** The account lists the cockpit changes and reloads, and the gateway that follows the default plan. */
 type CockpitReads = {
+  sessionCheck: () => SessionCheck;
   plans: PlanRecord[];
   defaultPlanId: string | null;
   loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
@@ -58,15 +60,17 @@ export const createCockpitSlice: SliceCreator<CockpitSlice, CockpitReads> = (set
     selectActivePlan: setDefaultPlan,
 
     resetPlanApiKey: async (planId) => {
+      const current = get().sessionCheck();
       let key: string | undefined;
       try {
         const reply = await SubscriptionService.resetSubscriptionKey(planId);
-        key = typeof reply.new_api_key === 'string' && reply.new_api_key !== '' ? reply.new_api_key : undefined;
+        key = typeof reply.new_api_key === 'string' && reply.new_api_key.trim() !== '' ? reply.new_api_key : undefined;
       } catch (error) {
+        if (!current()) return null;
         showAlert(tNow('cockpit.alerts.resetKeyFailed', { error: error instanceof Error && error.message ? error.message : 'Unknown' }));
         return null;
       }
-      if (!key) return null;
+      if (!key || !current()) return null;
       set((s) => ({ plans: s.plans.map((plan) => (plan.id === planId ? { ...plan, apiKey: key } : plan)) }));
       // The local gateway routes to the default plan only, so only its key follows.
       if (get().defaultPlanId === planId) get().setGatewayKey(key);

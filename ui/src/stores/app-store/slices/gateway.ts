@@ -105,7 +105,8 @@ export const createGatewaySlice: SliceCreator<GatewaySlice> = (set) => {
     setGatewayPort: (port) =>
       set((s) => ({ gateway: { ...s.gateway, port, ...endpoints(s.gateway.listenHost, s.gateway.lanIp, port) } })),
 
-    setGatewayKey: (key) => set((s) => ({ gateway: { ...s.gateway, virtualApiKey: key, maskedKey: maskGatewayKey(key) } })),
+    // An empty key (after sign-out) shows no mask either.
+    setGatewayKey: (key) => set((s) => ({ gateway: { ...s.gateway, virtualApiKey: key, maskedKey: key ? maskGatewayKey(key) : '' } })),
 
     runDiagnostics: runSimulatedChecks,
     fixDiagnostics: runSimulatedChecks,

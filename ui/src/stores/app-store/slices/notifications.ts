@@ -3,6 +3,7 @@
 // are local first: the service is told afterwards, and its failure never undoes a mark.
 import { NotificationService, localReadMarks, type NotificationItem } from '@/api/notification-service';
 import { getBrandName } from '@/i18n/locale-state';
+import type { SessionCheck } from '@/lib/session-check';
 import { StorageKeys, writeJson } from '@/lib/storage';
 import type { SliceCreator } from '../types';
 
@@ -39,7 +40,12 @@ export function rememberReadMarks(ids: readonly string[]): void {
 
 const countUnread = (items: readonly NotificationItem[]) => items.filter((item) => !item.is_read).length;
 
-export const createNotificationsSlice: SliceCreator<NotificationsSlice> = (set, get) => ({
+/** The session a fetched list belongs to. */
+type NotificationsReads = {
+  sessionCheck: () => SessionCheck;
+};
+
+export const createNotificationsSlice: SliceCreator<NotificationsSlice, NotificationsReads> = (set, get) => ({
   notifications: [],
   unreadCount: 0,
   isLoading: false,
@@ -48,16 +54,20 @@ export const createNotificationsSlice: SliceCreator<NotificationsSlice> = (set, 
   currentPopupIndex: 0,
 
   fetchNotifications: async (withPopup = false) => {
+    const current = get().sessionCheck();
     set({ isLoading: true });
     try {
       const list = await NotificationService.getNotifications(getBrandName());
+      // The list asked for by an earlier session is not this session's: the sign-in change
+      // has asked for the current one.
+      if (!current()) return;
       set({ notifications: list.notifications, unreadCount: list.unread_count });
       const popups = list.notifications.filter((item) => !item.is_read && item.popup === true);
       if (withPopup && popups.length > 0) set({ popupQueue: popups, currentPopupIndex: 0, isPopupOpen: true });
     } catch (error) {
-      console.warn('拉取通知异常', error);
+      if (current()) console.warn('拉取通知异常', error);
     } finally {
-      set({ isLoading: false });
+      if (current()) set({ isLoading: false });
     }
   },
 

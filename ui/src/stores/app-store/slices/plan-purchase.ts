@@ -5,6 +5,7 @@ import type { StorePlan } from '@/features/store/utils/store-plan-catalogue';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { formatUsd, roundTo } from '@/lib/money';
+import type { SessionCheck } from '@/lib/session-check';
 import type { UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
 
@@ -56,6 +57,7 @@ export function precheckPurchase(plans: StorePlan[], planId: string, method: Pur
 type PlanPurchaseReads = {
   storePlans: StorePlan[];
   user: UserProfile;
+  sessionCheck: () => SessionCheck;
   loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
   fetchTransactions: () => Promise<void>;
 };
@@ -71,8 +73,11 @@ export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice, PlanPurcha
       showAlert(tNow('cockpit.alerts.enterCodePrompt'));
       return false;
     }
+    const current = get().sessionCheck();
     try {
       const reply = await SubscriptionService.redeemCode(trimmed);
+      // Bought for the account that asked; a later session shows none of it.
+      if (!current()) return false;
       if (reply.type === 'BALANCE') {
         // A wallet top-up code: the plan is not bought yet, the user pays with the balance next.
         const faceValue = typeof reply.face_value_usd === 'number' ? reply.face_value_usd : 0;
@@ -87,20 +92,22 @@ export const createPlanPurchaseSlice: SliceCreator<PlanPurchaseSlice, PlanPurcha
       showAlert(reply.message || tNow('cockpit.alerts.redeemPlanSuccess', { plan: reply.plan_name || plan.name }));
       return true;
     } catch (error) {
-      showAlert(errorText(error) || tNow('cockpit.alerts.codeInvalid'));
+      if (current()) showAlert(errorText(error) || tNow('cockpit.alerts.codeInvalid'));
       return false;
     }
   };
 
   const payWithBalance = async (plan: StorePlan): Promise<boolean> => {
+    const current = get().sessionCheck();
     let reply: GrantReply;
     try {
       reply = await SubscriptionService.grantSubscription(grantPlanId(plan));
     } catch (error) {
       // Nothing was bought: balance, plan list and the checkout page stay as they are.
-      showAlert(errorText(error) || tNow('cockpit.checkout.grantFailed'));
+      if (current()) showAlert(errorText(error) || tNow('cockpit.checkout.grantFailed'));
       return false;
     }
+    if (!current()) return false;
     // The service says what the wallet holds now; without that figure the user record that
     // the reload fetches tells it.
     if (reply.new_balance !== undefined) setBalance(reply.new_balance);

@@ -1,7 +1,10 @@
 // Sign-in state: login, registration, sign-out, the start-up restore of a stored sign-in and
-// the reaction to an expired one. The token itself is kept by AuthService.
+// the reaction to an expired one, and the session count that every sign-in and sign-out moves
+// on, so that a reply asked for by an earlier session is dropped. The token itself is kept by
+// AuthService.
 import { AuthService, type AuthReply, type ServiceUser } from '@/api/auth-service';
 import { replyText } from '@/lib/reply-fields';
+import { captureSession, type SessionCheck } from '@/lib/session-check';
 import { StorageKeys, readText, removeKey } from '@/lib/storage';
 import { GUEST_PROFILE, type PlanRecord, type TransactionRow, type UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
@@ -9,6 +12,11 @@ import type { ModalId } from './frame';
 
 export interface SessionSlice {
   user: UserProfile;
+  /** Moves on at every sign-in and sign-out. */
+  sessionGeneration: number;
+  /** Captures the current session before an await; the check tells afterwards whether a
+   *  reply may still be written. */
+  sessionCheck: () => SessionCheck;
   login: (email: string, password: string) => Promise<boolean>;
   register: (email: string, password: string) => Promise<boolean>;
   logout: () => void;
@@ -21,6 +29,9 @@ type SessionReads = {
   activeModal: ModalId;
   plans: PlanRecord[];
   transactions: TransactionRow[];
+  isLoadingPlans: boolean;
+  isLoadingTransactions: boolean;
+  setGatewayKey: (key: string) => void;
   loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
   fetchTransactions: () => Promise<void>;
 };
@@ -52,7 +63,7 @@ export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set
       throw new Error('服务返回的登录信息不完整，请稍后重试');
     }
     const profile = signedInProfile(reply.user, reply.token);
-    set({ user: profile, activeModal: null });
+    set((s) => ({ user: profile, activeModal: null, sessionGeneration: s.sessionGeneration + 1 }));
     await loadAccountData(profile.email);
     return true;
   };
@@ -66,10 +77,24 @@ export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set
     }
   };
 
-  const signOutLocally = () => set({ user: { ...GUEST_PROFILE }, plans: [], transactions: [] });
+  // Loads still in flight belong to the session that ends here and will write nothing, so
+  // their loading marks end here too. The local gateway forgets the account's key.
+  const signOutLocally = () => {
+    set((s) => ({
+      user: { ...GUEST_PROFILE },
+      plans: [],
+      transactions: [],
+      isLoadingPlans: false,
+      isLoadingTransactions: false,
+      sessionGeneration: s.sessionGeneration + 1,
+    }));
+    get().setGatewayKey('');
+  };
 
   return {
     user: { ...GUEST_PROFILE },
+    sessionGeneration: 0,
+    sessionCheck: () => captureSession(() => get().sessionGeneration),
 
     login: async (email, password) => completeSignIn(await AuthService.login(email, password)),
 
@@ -83,16 +108,20 @@ export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set
 
     restoreSession: async () => {
       if (!AuthService.isAuthenticated()) return;
+      const current = get().sessionCheck();
       let profile: UserProfile;
       try {
         const user = await AuthService.getCurrentUser();
+        if (!current()) return;
         if (!user || typeof user !== 'object') throw new Error('empty user record');
         profile = signedInProfile(user, readText(StorageKeys.token) ?? '');
       } catch (error) {
+        // A sign-in or sign-out made while the record was on its way has decided already.
+        if (!current()) return;
         // Only the user record decides whether the stored sign-in still holds.
         console.warn('会话恢复失败或已失效', error);
         AuthService.logout();
-        set({ user: { ...GUEST_PROFILE }, transactions: [] });
+        signOutLocally();
         return;
       }
       set({ user: profile });

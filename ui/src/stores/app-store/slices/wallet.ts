@@ -5,6 +5,7 @@ import { SubscriptionService, type QuotaType } from '@/api/subscription-service'
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
 import { finiteNumber, formatUsd, roundTo } from '@/lib/money';
+import type { SessionCheck } from '@/lib/session-check';
 import type { UserProfile } from '@/types/account';
 import type { SliceCreator } from '../types';
 
@@ -33,6 +34,7 @@ export interface WalletSlice {
 /** The balance shown, and the account lists a change of money reloads. */
 type WalletReads = {
   user: UserProfile;
+  sessionCheck: () => SessionCheck;
   loadUserSubscriptions: (email?: string, silent?: boolean) => Promise<void>;
   fetchTransactions: () => Promise<void>;
 };
@@ -53,8 +55,11 @@ export const createWalletSlice: SliceCreator<WalletSlice, WalletReads> = (set, g
         showAlert(tNow('cockpit.alerts.enterCodePrompt'));
         return false;
       }
+      const current = get().sessionCheck();
       try {
         const reply = await SubscriptionService.redeemCode(code);
+        // The code was redeemed for the account that asked; a later session shows none of it.
+        if (!current()) return false;
         if (reply.type === 'BALANCE') {
           const before = get().user.balance;
           const face = finiteNumber(reply.face_value_usd);
@@ -69,14 +74,16 @@ export const createWalletSlice: SliceCreator<WalletSlice, WalletReads> = (set, g
         showAlert(reply.message || tNow('cockpit.alerts.redeemPlanSuccess', { plan: reply.plan_name || 'VIP' }));
         return { creditedUsd: 0 };
       } catch (error) {
-        showAlert(messageOf(error) || tNow('cockpit.alerts.codeInvalid'));
+        if (current()) showAlert(messageOf(error) || tNow('cockpit.alerts.codeInvalid'));
         return false;
       }
     },
 
     resetPlanQuota: async (planId, quotaType, cost) => {
+      const current = get().sessionCheck();
       try {
         const reply = await SubscriptionService.resetPlanQuota(planId, quotaType, cost);
+        if (!current()) return { success: false, message: '' };
         const balance = finiteNumber(reply.balance) ?? finiteNumber(reply.new_balance);
         if (balance !== undefined) setBalance(balance);
         await get().loadUserSubscriptions();
