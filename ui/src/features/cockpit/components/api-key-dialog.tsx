@@ -10,7 +10,6 @@ import { useI18n } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl, sanitizeBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
 
-const MISSING_KEY = 'sk-**** 专属密钥尚未分配，请刷新套餐';
 const DAY_MS = 86_400_000;
 
 function daysUntil(iso: string | undefined, fallback: number | undefined): number {
@@ -107,7 +106,7 @@ export function ApiKeyDialog() {
             <input
               readOnly
               type={!key || revealed ? 'text' : 'password'}
-              value={key || MISSING_KEY}
+              value={key || t('cockpit.planCard.missingKey')}
               data-testid="api-key-value"
               className="min-w-0 flex-1 bg-transparent font-mono text-sm outline-none"
               aria-label={t('cockpit.apiKeyModal.keyLabel')}

@@ -72,9 +72,9 @@ export function TransactionsScreen() {
         <Figure label={t('cockpit.transactions.statWallet')} value={formatUsd(user.balance)} testId="figure-balance" />
         <Figure label={t('cockpit.transactions.statExpense')} value={formatUsd(figures.totalSpent)} testId="figure-spent" />
         <Figure
-          label={`${t('cockpit.transactions.statReset')} / 兑换`}
+          label={t('cockpit.walletFigures.resetAndRedeem', { reset: t('cockpit.transactions.statReset') })}
           value={formatUsd(figures.resetSpent)}
-          note={`重置 ${figures.resetCount} 次 · 兑换 ${figures.redeemCount} 次`}
+          note={t('cockpit.walletFigures.resetAndRedeemNote', { reset: figures.resetCount, redeem: figures.redeemCount })}
           testId="figure-reset"
         />
       </div>
