@@ -1,5 +1,6 @@
 // Sign-in state: login, registration, sign-out, the start-up restore of a stored sign-in and
 // the reaction to an expired one. The token itself is kept by AuthService.
+import { tNow } from '@/i18n/use-i18n';
 import { AuthService, type AuthReply, type ServiceUser } from '@/api/auth-service';
 import { replyText } from '@/lib/reply-fields';
 import { StorageKeys, readText, removeKey } from '@/lib/storage';
@@ -49,7 +50,7 @@ export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set
       // Signed in means a user record and a token: a reply missing either must not leave a
       // token behind, nor show a user whose requests the service would refuse.
       AuthService.logout();
-      throw new Error('服务返回的登录信息不完整，请稍后重试');
+      throw new Error(tNow('cockpit.pageMessages.signInIncomplete'));
     }
     const profile = signedInProfile(reply.user, reply.token);
     set({ user: profile, activeModal: null });
