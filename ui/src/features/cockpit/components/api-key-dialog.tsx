@@ -6,6 +6,7 @@ import { Eye, EyeOff, KeyRound, Loader2, RotateCcw, ShieldCheck } from 'lucide-r
 import { Dialog } from '@/components/ui/dialog';
 import { Button } from '@/components/ui/button';
 import { useCopy } from '@/hooks/use-copy';
+import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl, sanitizeBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
@@ -39,7 +40,7 @@ function UrlBlock({ label, tag, url, route }: { label: string; tag: string; url:
 }
 
 export function ApiKeyDialog() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const open = useAppStore((s) => s.isApiKeyModalOpen);
   const plan = useAppStore((s) => s.plans.find((p) => p.id === s.selectedPlanForApiKey) ?? s.plans[0]);
   const brandBase = useAppStore((s) => s.brandSettings?.api_base_url);
@@ -85,7 +86,7 @@ export function ApiKeyDialog() {
         </div>
         {plan && (
           <p className="rounded-lg bg-accent/60 p-3 text-xs leading-relaxed text-accent-foreground">
-            {t('cockpit.apiKeyModal.banner', { planName, expireTime: plan.expireTimeFormatted ?? '', days: daysUntil(plan.rawExpireTimeFormatted, plan.expireDaysLeft) })}
+            {t('cockpit.apiKeyModal.banner', { planName, expireTime: localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted ?? ''), days: daysUntil(plan.rawExpireTimeFormatted, plan.expireDaysLeft) })}
           </p>
         )}
         <div className="space-y-2">

@@ -4,6 +4,7 @@ import { BellOff, Image as ImageIcon, Play, RefreshCw, RotateCcw, Star } from 'l
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
+import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
 import type { Texts } from '@/lib/quota-math';
 import { useAppStore } from '@/stores/app-store';
@@ -16,15 +17,15 @@ import { CreditsPanel, QuotaRows } from './quota-rows';
 
 const PERIOD_BADGE = { day: 'DAILY', week: 'PRO', month: 'PLUS', addon: 'PLUS' } as const;
 
-export function expiryLine(plan: PlanRecord, t: Texts): string {
+export function expiryLine(plan: PlanRecord, t: Texts, locale: string): string {
   if (plan.expireDaysLeft === 9999) return t('cockpit.planCard.longTerm');
-  const date = plan.expireTimeFormatted ?? '';
+  const date = localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted ?? '');
   if (plan.isExpired) return t('cockpit.planCard.expiresExpired', { date });
   return t('cockpit.planCard.expiresIn', { date, days: plan.expireDaysLeft ?? 0 });
 }
 
 export function PlanCard({ plan }: { plan: PlanRecord }) {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const isDefault = useAppStore((s) => s.defaultPlanId === plan.id);
   const setDefaultPlan = useAppStore((s) => s.setDefaultPlan);
   const loadUserSubscriptions = useAppStore((s) => s.loadUserSubscriptions);
@@ -60,7 +61,7 @@ export function PlanCard({ plan }: { plan: PlanRecord }) {
             )}
           </div>
           <p className={plan.isExpired ? 'mt-1.5 text-sm text-destructive' : 'mt-1.5 text-sm text-muted-foreground'} data-testid="plan-expiry">
-            {expiryLine(plan, t)}
+            {expiryLine(plan, t, locale)}
           </p>
         </div>
         <div className="flex flex-wrap items-center gap-2">

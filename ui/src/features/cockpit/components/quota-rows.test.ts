@@ -48,10 +48,10 @@ describe('expiry line', () => {
     ['zh-CN', { expires_at: past }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(已过期\)$/],
     ['zh-CN', { expires_at: future }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(3天\)$/],
     ['en-US', {}, 'No expiry'],
-    ['en-US', { expires_at: past }, /^Expires: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(expired\)$/],
-    ['en-US', { expires_at: future }, /^Expires: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(3 d left\)$/],
+    ['en-US', { expires_at: past }, /^Expires: [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{2}:\d{2} \(expired\)$/],
+    ['en-US', { expires_at: future }, /^Expires: [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{2}:\d{2} \(3 d left\)$/],
     ['zh-TW', { expires_at: past }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(已過期\)$/],
   ])('%s: %o reads %s', (locale, raw, line) => {
-    expect(expiryLine(mapSubscription(raw, false, NOW), textsOf(locale))).toMatch(line);
+    expect(expiryLine(mapSubscription(raw, false, NOW), textsOf(locale), locale)).toMatch(line);
   });
 });

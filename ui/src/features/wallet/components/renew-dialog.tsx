@@ -6,6 +6,7 @@ import { SubscriptionService } from '@/api/subscription-service';
 import { Button } from '@/components/ui/button';
 import { Dialog } from '@/components/ui/dialog';
 import { Input } from '@/components/ui/input';
+import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
 import { finiteNumber } from '@/lib/money';
 import { useAppStore } from '@/stores/app-store';
@@ -13,20 +14,20 @@ import { DialogHeading } from './dialog-heading';
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-function localDateTime(iso: unknown): string {
+function numericDateTime(iso: unknown): string {
   const at = typeof iso === 'string' ? new Date(iso) : null;
   if (!at || Number.isNaN(at.getTime())) return '-';
   return `${at.getFullYear()}/${two(at.getMonth() + 1)}/${two(at.getDate())} ${two(at.getHours())}:${two(at.getMinutes())}`;
 }
 
 export function RenewDialog({ planId, onClose }: { planId: string; onClose: () => void }) {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const plan = useAppStore((s) => s.plans.find((p) => p.id === planId));
   const loadUserSubscriptions = useAppStore((s) => s.loadUserSubscriptions);
   const fetchTransactions = useAppStore((s) => s.fetchTransactions);
   const [code, setCode] = useState('');
   const [busy, setBusy] = useState(false);
-  const [result, setResult] = useState<{ days: number; expires: string } | null>(null);
+  const [result, setResult] = useState<{ days: number; expires: string; expiresAt: unknown } | null>(null);
   const [error, setError] = useState('');
 
   const submit = async () => {
@@ -34,7 +35,7 @@ export function RenewDialog({ planId, onClose }: { planId: string; onClose: () =
     setError('');
     try {
       const reply = await SubscriptionService.renewSubscription(planId, code.trim());
-      setResult({ days: finiteNumber(reply.added_days) ?? 0, expires: localDateTime(reply.new_expires_at) });
+      setResult({ days: finiteNumber(reply.added_days) ?? 0, expires: numericDateTime(reply.new_expires_at), expiresAt: reply.new_expires_at });
       setCode('');
       void loadUserSubscriptions();
       void fetchTransactions();
@@ -61,14 +62,14 @@ export function RenewDialog({ planId, onClose }: { planId: string; onClose: () =
             <span className={plan?.isExpired ? 'text-destructive' : 'text-success'}>{plan?.isExpired ? t('cockpit.renew.stateExpired') : t('cockpit.renew.stateActive')}</span>
           </p>
           <p className="text-muted-foreground" data-testid="renew-current-expiry">
-            {t('cockpit.renew.currentExpiry', { date: plan?.expireTimeFormatted ?? t('cockpit.renew.notSet') })}
+            {t('cockpit.renew.currentExpiry', { date: plan?.expireTimeFormatted ? localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted) : t('cockpit.renew.notSet') })}
           </p>
           <p className="text-xs text-muted-foreground">{t('cockpit.renew.keyKept')}</p>
         </div>
         {result && (
           <div className="space-y-1 rounded-md bg-success/12 p-3 text-sm text-success" data-testid="renew-result">
             <p className="font-medium">{t('cockpit.renew.success', { days: result.days })}</p>
-            <p>{t('cockpit.renew.newExpiry', { date: result.expires })}</p>
+            <p>{t('cockpit.renew.newExpiry', { date: localDateTime(typeof result.expiresAt === 'string' ? result.expiresAt : undefined, locale, result.expires) })}</p>
             <Button
               variant="link"
               size="sm"
