@@ -22,7 +22,7 @@ const LANDMARKS = [
   'config-history', 'diagnostics-dialog', 'support-dialog', 'image-plan-dialog', 'skill-text', 'request-curl',
   'launch-dialog', 'codex-preview', 'toast', 'update-dialog', 'notification-popup', 'store-screen', 'checkout-page',
   'transactions-screen', 'recharge-screen', 'analytics-screen', 'request-log', 'notifications-screen', 'settings-screen',
-  'live-chat-screen',
+  'live-chat-screen', 'renew-error', 'reset-result',
 ];
 
 const DEMO = { email: 'demo@example.com', password: 'zarvo-demo-2026' };
@@ -202,8 +202,22 @@ async function walkSignedIn(walk: Walk): Promise<void> {
   const month = state().plans.find((plan) => plan.periodType === 'month' && plan.modality === 'text' && !plan.isExpired)!;
   const image = state().plans.find((plan) => plan.modality === 'image')!;
 
+  // What to do inside a dialog so that its results show too: a refused code, a refill.
+  const refuseCode = (input: string, submit: string) => async () => {
+    fireEvent.change(screen.getByTestId(input), { target: { value: 'NOT-A-CODE-0000' } });
+    fireEvent.click(screen.getByTestId(submit));
+    await settle(8);
+  };
+  const steps: Record<string, () => Promise<void>> = {
+    redeem: refuseCode('redeem-input', 'redeem-submit'),
+    renew: refuseCode('renew-input', 'renew-submit'),
+    'reset 5h': async () => {
+      fireEvent.click(screen.getByTestId('reset-confirm'));
+      await settle(8);
+    },
+  };
   const dialogs: [string, string, () => void][] = [
-    ['api key', 'api-key-dialog', () => state().openApiKeyModal(month)],
+    ['api key', 'api-key-dialog', () => state().openApiKeyModal(month.id)],
     ['redeem', 'redeem-dialog', () => state().openWalletDialog({ kind: 'redeem' })],
     ['renew', 'renew-dialog', () => state().openWalletDialog({ kind: 'renew', planId: month.id })],
     ['reset 5h', 'quota-reset-dialog', () => state().openWalletDialog({ kind: 'quota-reset', planId: month.id, quotaType: '5h' })],
@@ -219,6 +233,11 @@ async function walkSignedIn(walk: Walk): Promise<void> {
     await screen.findByTestId(testId, undefined, { timeout: 10_000 });
     await settle();
     walk.look(name);
+    const step = steps[name];
+    if (step) {
+      await step();
+      walk.look(`${name}, result`);
+    }
     for (const testId of [...tabIdsWith('support-tab-'), 'start-diagnostics']) {
       const element = screen.queryByTestId(testId);
       if (!element) continue;
@@ -249,7 +268,7 @@ async function walkSignedIn(walk: Walk): Promise<void> {
   act(() => state().closeImagePlanModal());
 
   // Launch dialog: the rows, the Codex preview, and launches that succeed and fail.
-  act(() => state().openLaunchModal(month));
+  act(() => state().openLaunchModal(month.id));
   await settle(10);
   walk.look('launch dialog');
   await click('preview-codex');
@@ -268,7 +287,7 @@ async function walkSignedIn(walk: Walk): Promise<void> {
   walk.look('download toast');
   await click('launch-claude');
   walk.look('launch refused');
-  if (!state().isLaunchModalOpen) act(() => state().openLaunchModal(month));
+  if (!state().isLaunchModalOpen) act(() => state().openLaunchModal(month.id));
   await settle(10);
   await click('launch-codex');
   await settle(20);

@@ -12,8 +12,9 @@ describe('localDateTime', () => {
     expect(localDateTime(moment, locale, '2026/10/18 13:05')).toBe(text);
   });
 
-  it('adds seconds on request and keeps the numeric form for what cannot be read', () => {
-    expect(localDateTime(moment, 'en-US', '-', true)).toBe('Oct 18, 2026, 13:05:09');
+  it('adds seconds or leaves the time out on request, and keeps the numeric form for what cannot be read', () => {
+    expect(localDateTime(moment, 'en-US', '-', 'seconds')).toBe('Oct 18, 2026, 13:05:09');
+    expect(localDateTime(moment, 'en-US', '-', 'date')).toBe('Oct 18, 2026');
     expect(localDateTime('not a date', 'en-US', '2099/12/31 23:59')).toBe('2099/12/31 23:59');
     expect(localDateTime(undefined, 'en-US', '-')).toBe('-');
   });

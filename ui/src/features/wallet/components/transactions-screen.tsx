@@ -128,7 +128,7 @@ export function TransactionsScreen() {
               <tr key={row.id} data-testid="transaction-row" data-type={row.type}>
                 <td className="px-4 py-2.5">
                   <p className="font-mono text-xs">{row.id}</p>
-                  <p className="text-xs text-muted-foreground">{localDateTime(row.timestamp, locale, row.timeFormatted, true)}</p>
+                  <p className="text-xs text-muted-foreground">{localDateTime(row.timestamp, locale, row.timeFormatted, 'seconds')}</p>
                 </td>
                 <td className="px-4 py-2.5 text-xs">{t(TYPE_LABELS[row.type])}</td>
                 <td className="max-w-xs px-4 py-2.5">
