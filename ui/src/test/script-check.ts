@@ -12,9 +12,10 @@ const CJK = /[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\uff00-\uffef]
  * was made by comparing the zh-CN table with the zh-TW one character by character: every
  * character of zh-CN that never occurs in zh-TW is either a Simplified-only form (here) or an
  * ordinary character that the Traditional wording just does not need (ALSO_TRADITIONAL, e.g.
- * 套 of 套餐, which Taiwanese usage says as 方案). Characters with a rare Traditional meaning of
- * their own (后, 台, 于, 云, 余, 并, 采 …) count as shared, so the check never flags correct
- * Traditional text; script-check.test.ts keeps both lists complete against the tables.
+ * 套 of 套餐, which Taiwanese usage says as 方案). Characters with a Traditional use of their
+ * own (后, 台, 于, 云, 余, 并, 采, 里, 脚 …) count as shared, so the check never flags correct
+ * Traditional text. script-check.test.ts fails when the zh-CN table gains a character that is
+ * in neither list, so the lists grow with the tables.
  */
 export const SIMPLIFIED_ONLY =
   '与专业东个为义买产仅从价优会传体储兑关内册写减凭击删别务动势协单历参双发变号启响团国图场坚处备复头夹宝实审对导将尝尽' +

@@ -4,6 +4,7 @@
 // write its files), with a note while the background sync leaves a restored client alone.
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
+import { settings } from '@/config/settings';
 import { dynamicKey } from '@/i18n/translate';
 import { useI18n } from '@/i18n/use-i18n';
 import { useAppStore } from '@/stores/app-store';
@@ -20,10 +21,11 @@ interface LaunchClientRowProps {
 
 export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: LaunchClientRowProps) {
   const { t } = useI18n();
-  // A built-in client's description in the chosen language; any other keeps its own text.
+  // A built-in client's description in the chosen language (naming the built-in brand, as the
+  // catalogue does); any other keeps its own text.
   const describe = (client: ClientEntry) => {
     const key = dynamicKey(`cockpit.clientDescriptions.${client.id}`);
-    const text = t(key);
+    const text = t(key, { brand: settings.brand.name });
     return text === key ? client.shortDesc : text;
   };
   const detected = useAppStore((s) => s.clientsDetected);
