@@ -1,12 +1,9 @@
 // Quota arithmetic of a plan, kept pure so the cockpit, the wallet dialogs and the tray read
 // the same figures: remaining shares of a window, countdown texts, image credits and the price
 // of refilling a window from the wallet.
-import { DEFAULT_LOCALE, translate, type TranslateParams, type TranslationKey } from '@/i18n/translate';
+import { defaultTranslator, type Translator } from '@/i18n/translate';
 import { clamp, roundTo } from './money';
 
-/** The texts of the chosen language; zh-CN when a caller gives none. */
-export type Texts = (key: TranslationKey, params?: TranslateParams) => string;
-const zhTexts: Texts = (key, params) => translate(key, DEFAULT_LOCALE, params);
 
 export type RefillQuotaType = '5h' | 'week' | 'month';
 
@@ -51,7 +48,7 @@ export function secondsUntil(iso: unknown, now: number): number | undefined {
 
 /** "2天 3h 15m" from a day on, else "3h 5m 07s" (hours left out when 0), in the chosen
  *  language's units; none for 0 or less. */
-export function formatCountdown(seconds: number | undefined, t: Texts = zhTexts): string | null {
+export function formatCountdown(seconds: number | undefined, t: Translator = defaultTranslator): string | null {
   if (seconds === undefined || !(seconds > 0)) return null;
   const whole = Math.floor(seconds);
   const days = Math.floor(whole / SECONDS_PER_DAY);
@@ -78,7 +75,7 @@ export function countdownLine(
   seconds: number | undefined,
   resetsAt: string | null | undefined,
   percent: number,
-  t: Texts = zhTexts,
+  t: Translator = defaultTranslator,
 ): string | null {
   const countdown = formatCountdown(seconds, t);
   const time = formatResetTime(resetsAt);

@@ -3,11 +3,11 @@
 // labels, fallbacks to the built-in contacts, link targets and the live-chat address.
 import type { ContactChannel, PortalConfig } from '@/api/client-api';
 import { settings } from '@/config/settings';
-import type { TranslationKey } from '@/i18n/translate';
+import type { TranslationKey, Translator } from '@/i18n/translate';
 
 export type ChannelId = 'qq_group' | 'qq_number' | 'wechat_id' | 'wechat_group' | 'telegram' | 'telegram_group';
 
-type Translate = (key: TranslationKey, params?: Record<string, string | number>) => string;
+type Translate = Translator;
 
 /** Known default phrases the service may send; a label containing one is shown localized. */
 const DEFAULT_PHRASES: Record<ChannelId, { title: string[]; tip: string[] }> = {

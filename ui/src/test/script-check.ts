@@ -22,10 +22,10 @@ export const SIMPLIFIED_ONLY =
   '属广应开异弹强当录径态总户执扫护报拟择挂损换据数无时显暂术机权条来极标样检槛汇浅测浏满点热状现电画畅监盖盘码确离种积' +
   '稳笔类紧约级线细终经绑结络统继绪续维缀缓缝网联脑舰节荐获虚补装见览计订认议记许设访证评识试话询该语说请读调败账购贴费' +
   '资赠转载较辅输达过运还这进连迟适选遥邮鉴钥钱银链销键镜长门闭问间阅队阶际随隐难页频题额验鲜齐' +
-  '办纯风张严顺唤预压缩丰规环赖词边缘错师侧们杂区馈欢顶诊断误墙';
+  '办纯风张严顺唤预压缩丰规环赖词边缘错师侧们杂区馈欢顶诊断误墙纸扩视觉则简围构轮带详质伞';
 
 /** Characters of the zh-CN table absent from zh-TW that are nonetheless correct Traditional. */
-export const ALSO_TRADITIONAL = '么二于云余兼准制刷占台后向听咨套局布并打拽插撤板添激索踪采餐默身早里脚粘坐席反尊敬';
+export const ALSO_TRADITIONAL = '么二于云余兼准制刷占台后向听咨套局布并打拽插撤板添激索踪采餐默身早里脚粘坐席反尊敬壁撑猫';
 
 const simplifiedOnly = new Set(SIMPLIFIED_ONLY);
 

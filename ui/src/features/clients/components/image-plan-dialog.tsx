@@ -10,7 +10,7 @@ import { cn } from '@/lib/cn';
 import { useAppStore } from '@/stores/app-store';
 import { useImageSkills, type ImageSkills } from '../hooks/use-image-skills';
 import { imagePlanInputs } from '../utils/image-plan-inputs';
-import { curlRequest, powershellRequest, pythonRequest, skillMarkdown } from '../utils/image-requests';
+import { curlRequest, examplePrompt, powershellRequest, pythonRequest, skillMarkdown } from '../utils/image-requests';
 import { ClientIcon } from './client-icon';
 import { CopyTextButton } from './copy-text-button';
 import { DetectionPending } from './detection-pending';
@@ -92,9 +92,7 @@ function CodeBlock({ title, text, copyLabel, copiedLabel, testId }: { title: str
         <span>{title}</span>
         <CopyTextButton text={text} label={copyLabel} copiedLabel={copiedLabel} />
       </div>
-      {/* Text handed to other programs, the same as the skill file the core installs: kept in
-          its own language (marked so) whatever the page's language is. */}
-      <pre lang="zh-CN" className="max-h-64 overflow-auto whitespace-pre-wrap break-all p-3 font-mono text-[11px] leading-relaxed select-text">
+      <pre className="max-h-64 overflow-auto whitespace-pre-wrap break-all p-3 font-mono text-[11px] leading-relaxed select-text">
         {text}
       </pre>
     </div>
@@ -160,7 +158,7 @@ export function ImagePlanDialog() {
             </p>
             <CodeBlock
               title="SKILL.md (AI Image Generator)"
-              text={skillMarkdown(gatewayUrl, apiKey)}
+              text={skillMarkdown(gatewayUrl, apiKey, t)}
               copyLabel={t('cockpit.imagePlan.copySkill')}
               copiedLabel={t('cockpit.imagePlan.copiedSkill')}
               testId="skill-text"
@@ -177,9 +175,9 @@ export function ImagePlanDialog() {
               </span>
               <Badge tone="primary">{t('cockpit.imagePlan.validity')}</Badge>
             </div>
-            <CodeBlock title={t('cockpit.imagePlan.powershellTitle')} text={powershellRequest(gatewayUrl, apiKey)} copyLabel={t('cockpit.imagePlan.copyCommand')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-powershell" />
-            <CodeBlock title={t('cockpit.imagePlan.curlTitle')} text={curlRequest(gatewayUrl, apiKey)} copyLabel={t('cockpit.imagePlan.copyCommand')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-curl" />
-            <CodeBlock title={t('cockpit.imagePlan.pythonTitle')} text={pythonRequest(gatewayUrl, apiKey)} copyLabel={t('cockpit.imagePlan.copyCode')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-python" />
+            <CodeBlock title={t('cockpit.imagePlan.powershellTitle')} text={powershellRequest(gatewayUrl, apiKey, examplePrompt(t))} copyLabel={t('cockpit.imagePlan.copyCommand')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-powershell" />
+            <CodeBlock title={t('cockpit.imagePlan.curlTitle')} text={curlRequest(gatewayUrl, apiKey, examplePrompt(t))} copyLabel={t('cockpit.imagePlan.copyCommand')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-curl" />
+            <CodeBlock title={t('cockpit.imagePlan.pythonTitle')} text={pythonRequest(gatewayUrl, apiKey, examplePrompt(t))} copyLabel={t('cockpit.imagePlan.copyCode')} copiedLabel={t('cockpit.imagePlan.copied')} testId="request-python" />
           </div>
         )}
       </div>

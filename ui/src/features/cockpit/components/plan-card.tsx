@@ -6,7 +6,7 @@ import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
-import type { Texts } from '@/lib/quota-math';
+import type { Translator } from '@/i18n/translate';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
 import { useMinBusy } from '../hooks/use-min-busy';
@@ -17,7 +17,7 @@ import { CreditsPanel, QuotaRows } from './quota-rows';
 
 const PERIOD_BADGE = { day: 'DAILY', week: 'PRO', month: 'PLUS', addon: 'PLUS' } as const;
 
-export function expiryLine(plan: PlanRecord, t: Texts, locale: string): string {
+export function expiryLine(plan: PlanRecord, t: Translator, locale: string): string {
   if (plan.expireDaysLeft === 9999) return t('cockpit.planCard.longTerm');
   const date = localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted ?? '');
   if (plan.isExpired) return t('cockpit.planCard.expiresExpired', { date });

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { translate, type LocaleCode } from '@/i18n/translate';
-import type { Texts } from '@/lib/quota-math';
+import { translate, type LocaleCode, type Translator } from '@/i18n/translate';
 import { mapSubscription } from '../utils/map-subscription';
 import { expiryLine } from './plan-card';
 import { quotaRowsOf } from './quota-rows';
@@ -8,7 +7,7 @@ import { quotaRowsOf } from './quota-rows';
 const NOW = Date.now();
 const future = new Date(NOW + 3 * 86_400_000).toISOString();
 const past = new Date(NOW - 86_400_000).toISOString();
-const textsOf = (locale: LocaleCode): Texts => (key, params) => translate(key, locale, params);
+const textsOf = (locale: LocaleCode): Translator => (key, params) => translate(key, locale, params);
 const zh = textsOf('zh-CN');
 const plan = (raw: Record<string, unknown>) => mapSubscription({ expires_at: future, ...raw }, true, NOW);
 const resettable = (raw: Record<string, unknown>) => Object.fromEntries(quotaRowsOf(plan(raw), zh).map((row) => [row.type, row.resettable]));

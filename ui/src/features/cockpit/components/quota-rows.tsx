@@ -3,7 +3,8 @@
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
-import { countdownLine, imageCredits, shownPercent, type RefillQuotaType, type Texts } from '@/lib/quota-math';
+import type { Translator } from '@/i18n/translate';
+import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
 
@@ -15,7 +16,7 @@ interface Row {
   line: string | null;
 }
 
-export function quotaRowsOf(plan: PlanRecord, t: Texts): Row[] {
+export function quotaRowsOf(plan: PlanRecord, t: Translator): Row[] {
   const live = !plan.isExpired;
   const fiveHour = plan.sliding5hQuota?.percent ?? 100;
   const weekly = plan.weeklyQuota?.percent ?? 100;
