@@ -6,7 +6,7 @@ import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
-import type { Translator } from '@/i18n/translate';
+import { defaultTranslator, type Translator } from '@/i18n/translate';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
 import { useMinBusy } from '../hooks/use-min-busy';
@@ -16,6 +16,15 @@ import { ModelList } from './model-list';
 import { CreditsPanel, QuotaRows } from './quota-rows';
 
 const PERIOD_BADGE = { day: 'DAILY', week: 'PRO', month: 'PLUS', addon: 'PLUS' } as const;
+
+const TIER_KEYS = ['cockpit.plans.monthTier', 'cockpit.plans.weekTier', 'cockpit.plans.dayTier'] as const;
+
+/** The plan's tag: the built-in period tags ("PLUS 旗舰" …, also when the service sends them
+ *  as its own) in the chosen language; any other tag as sent. */
+export function tagLabelShown(tagLabel: string | undefined, t: Translator): string {
+  const key = TIER_KEYS.find((candidate) => defaultTranslator(candidate) === tagLabel);
+  return key ? t(key) : (tagLabel ?? '');
+}
 
 export function expiryLine(plan: PlanRecord, t: Translator, locale: string): string {
   if (plan.expireDaysLeft === 9999) return t('cockpit.planCard.longTerm');
@@ -48,7 +57,7 @@ export function PlanCard({ plan }: { plan: PlanRecord }) {
             <h2 className="truncate text-lg font-semibold" data-testid="plan-name">
               {plan.planName}
             </h2>
-            <Badge tone="neutral">{image ? t('cockpit.planCard.imageTag') : plan.tagLabel}</Badge>
+            <Badge tone="neutral">{image ? t('cockpit.planCard.imageTag') : tagLabelShown(plan.tagLabel, t)}</Badge>
             {isDefault ? (
               <Badge tone="success" className="gap-1">
                 <Star className="h-3 w-3 fill-current" />

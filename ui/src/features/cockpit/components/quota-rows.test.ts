@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { translate, type LocaleCode, type Translator } from '@/i18n/translate';
 import { mapSubscription } from '../utils/map-subscription';
-import { expiryLine } from './plan-card';
+import { expiryLine, tagLabelShown } from './plan-card';
 import { quotaRowsOf } from './quota-rows';
 
 const NOW = Date.now();
@@ -52,5 +52,17 @@ describe('expiry line', () => {
     ['zh-TW', { expires_at: past }, /^到期: \d{4}\/\d{2}\/\d{2} \d{2}:\d{2} \(已過期\)$/],
   ])('%s: %o reads %s', (locale, raw, line) => {
     expect(expiryLine(mapSubscription(raw, false, NOW), textsOf(locale), locale)).toMatch(line);
+  });
+});
+
+describe('tag label', () => {
+  it.each<[LocaleCode, string | undefined, string]>([
+    ['zh-CN', 'PLUS 旗舰', 'PLUS 旗舰'],
+    ['en-US', 'PRO 攻坚', textsOf('en-US')('cockpit.plans.weekTier')],
+    ['zh-TW', 'DAILY 极速', textsOf('zh-TW')('cockpit.plans.dayTier')],
+    ['en-US', '限时特惠', '限时特惠'],
+    ['en-US', undefined, ''],
+  ])('%s: the tag %s reads %s', (locale, tag, shown) => {
+    expect(tagLabelShown(tag, textsOf(locale))).toBe(shown);
   });
 });
