@@ -2,6 +2,7 @@
 // to empty data when signed out or when the service fails, so the screen always has numbers.
 import { AuthService } from '@/api/auth-service';
 import { apiRequest, withQuery } from '@/lib/api-client';
+import { tNow } from '@/i18n/use-i18n';
 import { lenientNumber } from '@/lib/lenient-number';
 import { isPlainObject } from '@/lib/storage';
 
@@ -121,7 +122,7 @@ export function mapRequestLogRow(raw: Record<string, unknown>, now = Date.now())
     timestamp: timestamp ?? now,
     hasTimestamp: timestamp !== null,
     time: text(raw.time, '12:00:00'),
-    planName: text(raw.planName, '标准套餐'),
+    planName: text(raw.planName, tNow('cockpit.pageMessages.defaultLogPlanName')),
     planTier: text(raw.planTier, 'PRO_5H'),
     model: text(raw.model, 'gpt-6-astra'),
     inputTokens,

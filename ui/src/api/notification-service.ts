@@ -1,5 +1,6 @@
 // NotificationService: the operator's announcements. A failed fetch falls back to one
 // built-in notice; read marks made on this machine are kept in local storage.
+import { tNow } from '@/i18n/use-i18n';
 import { apiRequest, jsonBody } from '@/lib/api-client';
 import { replyRecord, replyRecords, replyText, type ReplyRecord } from '@/lib/reply-fields';
 import { StorageKeys, readJson } from '@/lib/storage';
@@ -26,11 +27,12 @@ export function builtInNotice(brand: string): NotificationItem {
   const name = brand || 'AI';
   return {
     id: 'notif_welcome_2026',
-    title: `欢迎使用 ${name} 智能协同与极速算力分流网络`,
-    content: `尊敬的用户您好！${name} 官方已全面升级分布式全球算力智能调度网关，支持 GPT-6 / Claude 3.7 全模型 0 延时流式响应。若在使用中遇到网络或配额异常，可通过顶部“网络体检”快速诊断，祝您开发愉快！`,
+    // The page's own notice, so in the chosen language (the service's notices are shown as sent).
+    title: tNow('cockpit.welcomeNotice.title', { name }),
+    content: tNow('cockpit.welcomeNotice.content', { name }),
     type: 'system',
     popup: true,
-    publisher_name: `${name} 官方`,
+    publisher_name: tNow('cockpit.welcomeNotice.publisher', { name }),
     created_at: 1779840000000,
     is_read: false,
   };

@@ -25,6 +25,9 @@ const tables: Record<LocaleCode, TextTable> = { 'zh-CN': zhCN, 'zh-TW': zhTW, 'e
 
 export type TranslateParams = Record<string, string | number>;
 
+/** `t` of the screens, handed to helpers that write texts in the chosen language. */
+export type Translator = (key: TranslationKey, params?: TranslateParams) => string;
+
 type KeyPaths<T, Prefix extends string = ''> = {
   [K in keyof T & string]: T[K] extends string ? `${Prefix}${K}` : KeyPaths<T[K], `${Prefix}${K}.`>;
 }[keyof T & string];
@@ -68,3 +71,6 @@ export function translate(key: TranslationKey, locale: string = DEFAULT_LOCALE, 
   const brand = params?.brand !== undefined ? String(params.brand) : getBrandName();
   return fillText(text, brand, params);
 }
+
+/** Texts of the default language, for helpers called without a screen's `t`. */
+export const defaultTranslator: Translator = (key, params) => translate(key, DEFAULT_LOCALE, params);

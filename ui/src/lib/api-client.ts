@@ -2,6 +2,7 @@
 // attaches the token, times each attempt out, fails over to the built-in origins on network
 // failures only, unwraps the reply envelope and turns every failure into a readable message.
 import { settings } from '@/config/settings';
+import { tNow } from '@/i18n/use-i18n';
 import { isServiceOrigin, resolveApiOrigin } from '@/lib/base-url';
 import { PageEvents, dispatchPageEvent } from '@/lib/events';
 import { StorageKeys, isPlainObject, readText, removeKey } from '@/lib/storage';
@@ -75,7 +76,7 @@ async function attempt(origin: string, path: string, options: ApiRequestOptions)
     try {
       reply = JSON.parse(text);
     } catch {
-      if (!response.ok) throw new ApiError(`网络响应异常 (HTTP ${response.status})`, response.status);
+      if (!response.ok) throw new ApiError(tNow('cockpit.pageMessages.httpStatus', { status: response.status }), response.status);
       return undefined;
     }
     // A literal null body has no fields: reading one raises a type error, which counts as a
@@ -94,14 +95,14 @@ async function attempt(origin: string, path: string, options: ApiRequestOptions)
         removeKey(StorageKeys.token);
         dispatchPageEvent(PageEvents.unauthorized);
       }
-      throw new ApiError(textOr(envelope.message) ?? '登录会话已过期，请重新登录', 401);
+      throw new ApiError(textOr(envelope.message) ?? tNow('cockpit.pageMessages.sessionExpired'), 401);
     }
 
     const failedCode = code !== undefined && code !== null && code !== 0;
     if (!response.ok || failedCode) {
       const shownCode = typeof code === 'number' && code !== 0 ? code : response.status;
       const message =
-        textOr(envelope.message) ?? textOr(envelope.error?.message) ?? `请求失败 (错误码: ${shownCode})`;
+        textOr(envelope.message) ?? textOr(envelope.error?.message) ?? tNow('cockpit.pageMessages.requestFailed', { code: shownCode });
       throw new ApiError(message, shownCode);
     }
     return envelope.data;
@@ -136,12 +137,12 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
     }
   }
 
-  if (lastKind === 'timeout') throw new ApiError('网络连接超时，请检查您的网络连接或稍后重试');
+  if (lastKind === 'timeout') throw new ApiError(tNow('cockpit.pageMessages.timeout'));
   if (lastKind === 'fetch') {
-    throw new ApiError(`连接云端服务失败 (${candidates.join(' / ')})，请检查网络连接或防火墙设置`);
+    throw new ApiError(tNow('cockpit.pageMessages.unreachable', { origins: candidates.join(' / ') }));
   }
   if (lastError instanceof Error && lastError.message) throw lastError;
-  throw new ApiError('网络请求异常，请稍后重试');
+  throw new ApiError(tNow('cockpit.pageMessages.requestError'));
 }
 
 /** Builds "path?query" from the given values, leaving out the absent ones. */

@@ -2,6 +2,7 @@
 // the command bridge; none throws. A rejected command turns into the method's failure value,
 // and outside the desktop shell every method runs its browser fallback instead. The calls,
 // the fallbacks, the clipboard and the operating-system commands live in lib/bridge/.
+import { tNow } from '@/i18n/use-i18n';
 import { simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
 import { copyText } from '@/lib/bridge/clipboard';
 import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
@@ -213,7 +214,7 @@ export class DesktopBridge {
       };
     }
     if (!outcome.ok) {
-      return { success: false, message: outcome.error || '配置注入发生异常', steps: ['写入配置文件失败'] };
+      return { success: false, message: outcome.error || tNow('cockpit.pageMessages.injectFailed'), steps: ['写入配置文件失败'] };
     }
     return {
       success: true,
@@ -229,7 +230,7 @@ export class DesktopBridge {
       return { success: true, message: 'Web 模拟修复成功', rows: 12, files: 8 };
     }
     if (!outcome.ok) {
-      return { success: false, message: outcome.error || '修复会话可见性发生异常', rows: 0, files: 0 };
+      return { success: false, message: outcome.error || tNow('cockpit.pageMessages.repairFailed'), rows: 0, files: 0 };
     }
     const value = outcome.value;
     return {
@@ -281,7 +282,7 @@ export class DesktopBridge {
         steps: ['已生成 zarvo-image 技能', '已注入生图网关及密钥凭据'],
       };
     }
-    if (!outcome.ok) return { success: false, message: outcome.error || '生图技能注入失败' };
+    if (!outcome.ok) return { success: false, message: outcome.error || tNow('cockpit.pageMessages.skillInjectFailed') };
     return {
       success: true,
       message: `已成功为 ${id} 注入生图技能与配置！`,
@@ -293,7 +294,7 @@ export class DesktopBridge {
     const outcome = await call<string[]>('restore_image_skill', { clientId });
     const id = clientId.toUpperCase();
     if (!outcome) return { success: true, message: `Web 模拟：已移除 ${id} 生图技能` };
-    if (!outcome.ok) return { success: false, message: outcome.error || '恢复默认配置失败' };
+    if (!outcome.ok) return { success: false, message: outcome.error || tNow('cockpit.pageMessages.skillRestoreFailed') };
     return { success: true, message: `已成功移除 ${id} 生图技能并恢复默认配置！` };
   }
 
@@ -310,7 +311,7 @@ export class DesktopBridge {
   ): Promise<{ success: true; snapshots: ConfigSnapshot[] } | { success: false; message: string }> {
     const outcome = await call<unknown>('list_config_snapshots', { clientId });
     if (!outcome) return { success: true, snapshots: [] };
-    if (!outcome.ok) return { success: false, message: outcome.error || '读取配置历史失败' };
+    if (!outcome.ok) return { success: false, message: outcome.error || tNow('cockpit.pageMessages.historyReadFailed') };
     const snapshots = Array.isArray(outcome.value) ? outcome.value.filter(isPlainObject).map(toConfigSnapshot) : [];
     return { success: true, snapshots };
   }
@@ -318,8 +319,8 @@ export class DesktopBridge {
   /** Puts the client's files back as the snapshot recorded them; the steps list what was done. */
   static async restoreConfigSnapshot(clientId: string, snapshotId: string): Promise<OperationResult> {
     const outcome = await call<string[]>('restore_config_snapshot', { clientId, snapshotId });
-    if (!outcome) return { success: false, message: '非原生客户端环境' };
-    if (!outcome.ok) return { success: false, message: outcome.error || '恢复配置失败' };
+    if (!outcome) return { success: false, message: tNow('cockpit.pageMessages.notInShell') };
+    if (!outcome.ok) return { success: false, message: outcome.error || tNow('cockpit.pageMessages.historyRestoreFailed') };
     return { success: true, message: '', steps: Array.isArray(outcome.value) ? outcome.value.map(String) : [] };
   }
 

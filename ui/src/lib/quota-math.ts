@@ -1,7 +1,9 @@
 // Quota arithmetic of a plan, kept pure so the cockpit, the wallet dialogs and the tray read
 // the same figures: remaining shares of a window, countdown texts, image credits and the price
 // of refilling a window from the wallet.
+import { defaultTranslator, type Translator } from '@/i18n/translate';
 import { clamp, roundTo } from './money';
+
 
 export type RefillQuotaType = '5h' | 'week' | 'month';
 
@@ -44,16 +46,18 @@ export function secondsUntil(iso: unknown, now: number): number | undefined {
   return Math.max(0, Math.floor((at - now) / 1000));
 }
 
-/** "2天 3h 15m" from a day on, else "3h 5m 07s" (hours left out when 0); none for 0 or less. */
-export function formatCountdown(seconds: number | undefined): string | null {
+/** "2天 3h 15m" from a day on, else "3h 5m 07s" (hours left out when 0), in the chosen
+ *  language's units; none for 0 or less. */
+export function formatCountdown(seconds: number | undefined, t: Translator = defaultTranslator): string | null {
   if (seconds === undefined || !(seconds > 0)) return null;
   const whole = Math.floor(seconds);
   const days = Math.floor(whole / SECONDS_PER_DAY);
   const hours = Math.floor((whole % SECONDS_PER_DAY) / 3600);
   const minutes = Math.floor((whole % 3600) / 60);
-  const secs = whole % 60;
-  if (days >= 1) return `${days}天 ${hours}h ${minutes}m`;
-  return [hours > 0 ? `${hours}h` : null, `${minutes}m`, `${String(secs).padStart(2, '0')}s`].filter(Boolean).join(' ');
+  const secs = String(whole % 60).padStart(2, '0');
+  if (days >= 1) return t('cockpit.planCard.countdownDays', { days, hours, minutes });
+  if (hours > 0) return t('cockpit.planCard.countdownHours', { hours, minutes, seconds: secs });
+  return t('cockpit.planCard.countdownMinutes', { minutes, seconds: secs });
 }
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -67,13 +71,18 @@ export function formatResetTime(iso: string | null | undefined): string | null {
 }
 
 /** The line under a quota row: when the window next resets or refreshes, if anything is known. */
-export function countdownLine(seconds: number | undefined, resetsAt: string | null | undefined, percent: number): string | null {
-  const countdown = formatCountdown(seconds);
+export function countdownLine(
+  seconds: number | undefined,
+  resetsAt: string | null | undefined,
+  percent: number,
+  t: Translator = defaultTranslator,
+): string | null {
+  const countdown = formatCountdown(seconds, t);
   const time = formatResetTime(resetsAt);
-  const verb = shownPercent(percent) < 100 ? '下次重置' : '下次刷新';
-  if (countdown && time) return `${verb}: ${countdown} (${time})`;
-  if (countdown) return `${verb}: ${countdown}`;
-  if (time) return `下次刷新: ${time}`;
+  const key = shownPercent(percent) < 100 ? 'cockpit.planCard.nextReset' : 'cockpit.planCard.nextRefresh';
+  if (countdown && time) return t(key, { when: `${countdown} (${time})` });
+  if (countdown) return t(key, { when: countdown });
+  if (time) return t('cockpit.planCard.nextRefresh', { when: time });
   return null;
 }
 

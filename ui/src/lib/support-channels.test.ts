@@ -68,8 +68,12 @@ describe('links and live chat', () => {
     },
   );
 
-  it('lists only configured channels beside the chat', () => {
+  it('lists only configured channels beside the chat, titled in the chosen language', () => {
     const config: PortalConfig = { contacts: { qq_group: { number: '9' }, telegram: { enabled: false, number: '@x' }, email: 'a@b.c' } };
-    expect(liveChatSideChannels(config).map((c) => c.id)).toEqual(['qq_group', 'email']);
+    expect(liveChatSideChannels(config, tIn('zh-CN')).map((c) => [c.id, c.title])).toEqual([
+      ['qq_group', '官方 QQ 交流群'],
+      ['email', '官方服务邮箱'],
+    ]);
+    expect(liveChatSideChannels(config, tIn('en-US')).map((c) => c.title)).toEqual(['Official QQ group', 'Official e-mail']);
   });
 });

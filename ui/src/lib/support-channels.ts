@@ -3,11 +3,11 @@
 // labels, fallbacks to the built-in contacts, link targets and the live-chat address.
 import type { ContactChannel, PortalConfig } from '@/api/client-api';
 import { settings } from '@/config/settings';
-import type { TranslationKey } from '@/i18n/translate';
+import type { TranslationKey, Translator } from '@/i18n/translate';
 
 export type ChannelId = 'qq_group' | 'qq_number' | 'wechat_id' | 'wechat_group' | 'telegram' | 'telegram_group';
 
-type Translate = (key: TranslationKey, params?: Record<string, string | number>) => string;
+type Translate = Translator;
 
 /** Known default phrases the service may send; a label containing one is shown localized. */
 const DEFAULT_PHRASES: Record<ChannelId, { title: string[]; tip: string[] }> = {
@@ -201,11 +201,11 @@ export interface SideChannel {
 }
 
 /** The live-chat screen's side panel: only channels that are actually configured. */
-export function liveChatSideChannels(config: PortalConfig | null): SideChannel[] {
+export function liveChatSideChannels(config: PortalConfig | null, t: Translate): SideChannel[] {
   const entries: { id: 'qq_group' | 'telegram' | 'telegram_group'; title: string; tip: string }[] = [
-    { id: 'qq_group', title: '官方 QQ 交流群', tip: '加群交流 AI 最新动态' },
-    { id: 'telegram', title: 'Telegram 客服', tip: '全天候在线技术支持' },
-    { id: 'telegram_group', title: 'Telegram 官方群', tip: '加入全球技术社区' },
+    { id: 'qq_group', title: t('cockpit.liveChat.qqGroupTitle'), tip: t('cockpit.liveChat.qqGroupTip') },
+    { id: 'telegram', title: t('cockpit.liveChat.telegramTitle'), tip: t('cockpit.liveChat.telegramTip') },
+    { id: 'telegram_group', title: t('cockpit.liveChat.telegramGroupTitle'), tip: t('cockpit.liveChat.telegramGroupTip') },
   ];
   const list: SideChannel[] = [];
   for (const entry of entries) {
@@ -214,6 +214,6 @@ export function liveChatSideChannels(config: PortalConfig | null): SideChannel[]
     list.push({ id: entry.id, title: entry.title, tip: c.tip || entry.tip, value: c.number });
   }
   const email = config?.contacts?.email;
-  if (email) list.push({ id: 'email', title: '官方服务邮箱', tip: '商务与工单反馈', value: email });
+  if (email) list.push({ id: 'email', title: t('cockpit.liveChat.emailTitle'), tip: t('cockpit.liveChat.emailTip'), value: email });
   return list;
 }

@@ -1,4 +1,5 @@
 // English text table; same keys as zh-CN.
+import { enUSScreens } from './en-US.screens';
 import type { TextTable } from './zh-CN';
 
 export const enUS: TextTable = {
@@ -9,6 +10,7 @@ export const enUS: TextTable = {
     retry: 'Retry',
   },
   cockpit: {
+    ...enUSScreens,
     header: {
       checkUpdate: 'Check for updates',
       checking: 'Checking...',

@@ -1,5 +1,6 @@
 // Simplified Chinese text table: the page's default language and the shape the other two
 // tables must match key for key.
+import { zhCNScreens } from './zh-CN.screens';
 
 export const zhCN = {
   common: {
@@ -9,6 +10,7 @@ export const zhCN = {
     retry: '重试',
   },
   cockpit: {
+    ...zhCNScreens,
     header: {
       checkUpdate: '检查升级',
       checking: '检查中...',

@@ -1,4 +1,5 @@
 // Traditional Chinese text table (Taiwanese usage: 登入, 儲值, 方案, 閘道, 金鑰); same keys as zh-CN.
+import { zhTWScreens } from './zh-TW.screens';
 import type { TextTable } from './zh-CN';
 
 export const zhTW: TextTable = {
@@ -9,6 +10,7 @@ export const zhTW: TextTable = {
     retry: '重試',
   },
   cockpit: {
+    ...zhTWScreens,
     header: {
       checkUpdate: '檢查升級',
       checking: '檢查中...',

@@ -3,11 +3,12 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { projectVersion } from '../../../project-version';
 
-const here = fileURLToPath(new URL('.', import.meta.url));
+// Without URL resolution: under jsdom the global URL resolves against the test page, not the file.
+const here = dirname(fileURLToPath(import.meta.url));
 
 export interface RunningService {
   origin: string;

@@ -74,7 +74,7 @@ export function KpiCards({ kpi }: { kpi: AnalyticsKpi }) {
         title={t('cockpit.analytics.kpiCacheReasoning')}
         icon={<DatabaseZap className={icon} />}
         value={compactNumber(kpi.cacheAndReasoning)}
-        badge={hitRate !== null ? <Badge tone="success" className="normal-case">{`${hitRate}% 命中`}</Badge> : null}
+        badge={hitRate !== null ? <Badge tone="success" className="normal-case">{t('cockpit.usageFigures.hitBadge', { rate: hitRate })}</Badge> : null}
       >
         <span>{t('cockpit.analytics.kpiCache', { count: compactNumber(kpi.cacheDetail.cache) })}</span>
         <span>{t('cockpit.analytics.kpiReasoning', { count: compactNumber(kpi.cacheDetail.reasoning) })}</span>

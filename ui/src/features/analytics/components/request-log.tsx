@@ -19,15 +19,16 @@ const FILTERS: { id: LogFilter; label: TranslationKey }[] = [
 
 const pad = (value: number) => String(value).padStart(2, '0');
 
-function timeCell(row: RequestLogRow): { shown: string; full?: string } {
+/** The full date and time of the tooltip follows the chosen language. */
+function timeCell(row: RequestLogRow, locale: string): { shown: string; full?: string } {
   if (!row.hasTimestamp) return { shown: row.time };
   const date = new Date(row.timestamp);
-  return { shown: `${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}`, full: date.toLocaleString() };
+  return { shown: `${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}`, full: date.toLocaleString(locale, { hourCycle: 'h23' }) };
 }
 
 function LogRowView({ row }: { row: RequestLogRow }) {
-  const { t } = useI18n();
-  const time = timeCell(row);
+  const { t, locale } = useI18n();
+  const time = timeCell(row, locale);
   const note = cacheNote(row.cachedTokens, row.cacheHitRate);
   return (
     <tr className="border-t text-sm" data-testid="log-row">
@@ -48,7 +49,7 @@ function LogRowView({ row }: { row: RequestLogRow }) {
           {' / '}
           {t('cockpit.analytics.outTokens', { count: withSeparators(row.outputTokens) })}
           {note ? (
-            <span className="ml-1 text-success" title={`Prompt Cache 命中: ${withSeparators(row.cachedTokens)} Tokens`}>
+            <span className="ml-1 text-success" title={t('cockpit.usageFigures.cacheHitTooltip', { count: withSeparators(row.cachedTokens) })}>
               {note}
             </span>
           ) : null}

@@ -46,6 +46,8 @@ export function TermsView({ kind, onKind, onBack }: { kind: LegalKind; onKind: (
             <button
               key={item.code}
               type="button"
+              // Each language is named in its own script, whatever the page's language.
+              lang={item.code}
               onClick={() => setLocale(item.code)}
               className={cn(
                 'h-7 min-w-7 rounded px-1.5 text-xs font-semibold transition-colors',

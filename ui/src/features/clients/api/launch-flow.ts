@@ -1,8 +1,8 @@
 // One click from a plan to a running client: stop it, write its configuration, repair Codex's
 // session index, start it, and tell the user at each outcome. Every toast carries the client
-// id so that it shows the client's icon. The texts are the product's fixed Chinese messages.
-// Without a key nothing is stopped or written, and a launch that outlives the session writes
-// nothing either.
+// id so that it shows the client's icon. The texts follow the chosen language; the core's own
+// messages inside them are shown as the core wrote them. Without a key nothing is stopped or
+// written, and a launch that outlives the session writes nothing either.
 import { settings } from '@/config/settings';
 import { getBrandName } from '@/i18n/locale-state';
 import { tNow } from '@/i18n/use-i18n';
@@ -37,20 +37,33 @@ export interface LaunchContext {
   sessionCheck: () => SessionCheck;
 }
 
+/** Looked up at the moment of use, so a language switch applies to the next launch. */
 export const LAUNCH_TEXTS = {
-  notFound: '未找到指定客户端',
-  notInstalled: (name: string) => `未检测到安装【${name}】，已为您唤起官方下载页面`,
-  reloadTitle: '正在平滑重载',
-  reloadMessage: (name: string) => `检测到【${name}】正在运行，正在为您安全退出并应用最新配置...`,
-  injectFailedTitle: '配置注入异常',
-  launchFailedTitle: '拉起客户端失败',
-  launchFailedMessage: (message: string) => `${message}，请点击修改路径重新指定`,
-  successTitle: '⚡ 极速启动成功',
-  successMessage: (name: string, brand: string) => `【${name}】已成功拉起，${brand} 专线端点已原子注入，尽情对话！`,
-  success: '启动成功',
+  get notFound() {
+    return tNow('cockpit.launchFlow.notFound');
+  },
+  notInstalled: (name: string) => tNow('cockpit.launchFlow.notInstalled', { name }),
+  get reloadTitle() {
+    return tNow('cockpit.launchFlow.reloadTitle');
+  },
+  reloadMessage: (name: string) => tNow('cockpit.launchFlow.reloadMessage', { name }),
+  get injectFailedTitle() {
+    return tNow('cockpit.launchFlow.injectFailedTitle');
+  },
+  get launchFailedTitle() {
+    return tNow('cockpit.launchFlow.launchFailedTitle');
+  },
+  launchFailedMessage: (message: string) => tNow('cockpit.launchFlow.launchFailedMessage', { message }),
+  get successTitle() {
+    return tNow('cockpit.launchFlow.successTitle');
+  },
+  successMessage: (name: string, brand: string) => tNow('cockpit.launchFlow.successMessage', { name, brand }),
+  get success() {
+    return tNow('cockpit.launchFlow.success');
+  },
   /** What a launch that outlived its session reports; nothing is shown. */
   sessionEnded: 'session ended',
-} as const;
+};
 
 export async function runLaunchFlow(context: LaunchContext, request: LaunchRequest): Promise<LaunchOutcome> {
   const { clientId } = request;

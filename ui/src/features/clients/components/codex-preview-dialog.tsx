@@ -6,6 +6,7 @@ import { Button } from '@/components/ui/button';
 import { Dialog } from '@/components/ui/dialog';
 import { Switch } from '@/components/ui/switch';
 import { settings } from '@/config/settings';
+import { useI18n } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
 import { PREVIEW_TEXTS, useCodexPreview } from '../hooks/use-codex-preview';
@@ -33,6 +34,7 @@ export function CodexPreviewDialog({ open, onClose, onOpenPlanKey }: CodexPrevie
   const launchClientFromPlan = useAppStore((s) => s.launchClientFromPlan);
   const launching = useAppStore((s) => s.launchingClientIds.includes('codex'));
   const preview = useCodexPreview(open);
+  const { t } = useI18n();
 
   if (!open) return null;
   const brand = settings.brand;
@@ -48,14 +50,14 @@ export function CodexPreviewDialog({ open, onClose, onOpenPlanKey }: CodexPrevie
     <Dialog open onClose={onClose} className="max-w-2xl" labelledBy="codex-preview-title" testId="codex-preview">
       <div className="border-b p-5 pr-12">
         <h2 id="codex-preview-title" className="text-lg font-bold">
-          Codex 启动预览 <span className="text-primary">{brand.name} 专线直连</span>
+          {t('cockpit.codexPreview.title')} <span className="text-primary">{t('cockpit.codexPreview.brandLine', { brand: brand.name })}</span>
         </h2>
-        <p className="mt-1 text-xs text-muted-foreground">多版本全量自适应注入，破除 Continue Login 弹窗，会话可见性无缝自愈</p>
+        <p className="mt-1 text-xs text-muted-foreground">{t('cockpit.codexPreview.subtitle')}</p>
       </div>
       <div className="space-y-3 p-5 text-xs">
-        <Section title="品牌供应商与直连专线">
+        <Section title={t('cockpit.codexPreview.providerSection')}>
           <p>
-            已配置专线供应商【{brand.name}】，直连中控网关：
+            {t('cockpit.codexPreview.providerLine', { brand: brand.name })}
             <code className="ml-1 rounded bg-muted px-1.5 py-0.5 font-mono" data-testid="preview-gateway">
               {resolveGatewayBaseUrl()}
             </code>
@@ -63,43 +65,45 @@ export function CodexPreviewDialog({ open, onClose, onOpenPlanKey }: CodexPrevie
           <div className="mt-2 flex flex-wrap items-center gap-1.5">
             <Badge tone="primary">provider: {brand.id}</Badge>
             <Badge>wire_api: responses</Badge>
-            <Badge tone="success">login: api (免登)</Badge>
+            <Badge tone="success">{t('cockpit.codexPreview.loginTag')}</Badge>
             <Button variant="link" size="sm" className="h-auto" onClick={() => onOpenPlanKey(plan?.id ?? plans[0]?.id)}>
-              查看密钥
+              {t('cockpit.codexPreview.viewKey')}
             </Button>
           </div>
         </Section>
-        <Section title="上下文管理" testId="preview-context">
-          <p className="text-muted-foreground">对当前 Codex 实例的所有模型生效，切号后保持不变；可选开启 1M 超长上下文与 900K 自动压缩。</p>
+        <Section title={t('cockpit.codexPreview.contextSection')} testId="preview-context">
+          <p className="text-muted-foreground">{t('cockpit.codexPreview.contextDesc')}</p>
           <div className="mt-2 flex items-center justify-between gap-2">
             <span className="font-medium" data-testid="context-state">
-              {preview.contextWindow1m ? '🚀 1,000,000 Tokens (已启用)' : '跟随官方默认'}
+              {preview.contextWindow1m ? t('cockpit.codexPreview.contextOn') : t('cockpit.codexPreview.contextDefault')}
             </span>
-            <Button variant={preview.contextWindow1m ? 'outline' : 'primary'} size="sm" onClick={() => void preview.toggleContextWindow()}>
-              {preview.contextWindow1m ? '还原默认' : '开启 1M 上下文'}
+            <Button variant={preview.contextWindow1m ? 'outline' : 'primary'} size="sm" onClick={() => void preview.toggleContextWindow()} data-testid="preview-context-switch">
+              {preview.contextWindow1m ? t('cockpit.codexPreview.restoreDefault') : t('cockpit.codexPreview.enable1m')}
             </Button>
           </div>
         </Section>
-        <Section title="模型管理与外部目录">
+        <Section title={t('cockpit.codexPreview.catalogueSection')}>
           <p className="text-muted-foreground">
-            模型目录文件 <code className="font-mono">zarvo-ai-model-catalog.json</code>：{modelNames.join('、')}
+            {t('cockpit.codexPreview.catalogueFile')} <code className="font-mono">zarvo-ai-model-catalog.json</code>
+            {t('cockpit.codexPreview.catalogueFileSuffix')}
+            {modelNames.join(t('cockpit.codexPreview.listSeparator'))}
           </p>
           <div className="mt-2 flex items-center gap-2">
-            <Switch checked={preview.catalogueOn} onChange={preview.toggleCatalogue} label="模型管理" />
-            <span data-testid="catalogue-state">{preview.catalogueOn ? '目录生效中' : '开启模型管理'}</span>
+            <Switch checked={preview.catalogueOn} onChange={preview.toggleCatalogue} label={t('cockpit.codexPreview.catalogueSwitch')} />
+            <span data-testid="catalogue-state">{preview.catalogueOn ? t('cockpit.codexPreview.catalogueActive') : t('cockpit.codexPreview.catalogueEnable')}</span>
           </div>
         </Section>
-        <Section title="修复历史会话可见性" testId="preview-repair">
+        <Section title={t('cockpit.codexPreview.repairSection')} testId="preview-repair">
           <p className="text-muted-foreground">
-            只改动 Codex 的 <code className="font-mono">state_5.sqlite</code> 与会话文件的首行元数据，切换供应商后早前的会话依然可见。
+            {t('cockpit.codexPreview.repairDescBefore')} <code className="font-mono">state_5.sqlite</code> {t('cockpit.codexPreview.repairDescAfter')}
           </p>
           <div className="mt-2 flex items-center justify-between gap-2">
             <span className="flex flex-wrap items-center gap-1.5 font-medium" data-testid="repair-state">
               <Badge tone={preview.repaired ? 'success' : 'neutral'}>{preview.repaired ? PREVIEW_TEXTS.repaired : PREVIEW_TEXTS.repairPending}</Badge>
               {preview.repairResult && <span data-testid="repair-result">{preview.repairResult}</span>}
             </span>
-            <Button variant="outline" size="sm" disabled={preview.isRepairing} onClick={() => void preview.repair()}>
-              修复可见性
+            <Button variant="outline" size="sm" disabled={preview.isRepairing} onClick={() => void preview.repair()} data-testid="preview-repair-run">
+              {t('cockpit.codexPreview.repairRun')}
             </Button>
           </div>
         </Section>
@@ -108,10 +112,10 @@ export function CodexPreviewDialog({ open, onClose, onOpenPlanKey }: CodexPrevie
         <span data-testid="preview-time">{utcStamp(new Date())} UTC</span>
         <div className="flex gap-2">
           <Button variant="outline" size="sm" onClick={onClose}>
-            关闭
+            {t('common.close')}
           </Button>
           <Button size="sm" disabled={launching} onClick={() => void switchAndLaunch()} data-testid="preview-launch">
-            切换并启动
+            {t('cockpit.codexPreview.switchAndLaunch')}
           </Button>
         </div>
       </div>

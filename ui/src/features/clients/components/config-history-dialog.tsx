@@ -24,9 +24,9 @@ interface SnapshotRowProps {
 }
 
 function SnapshotRow({ snapshot, clientName, confirming, restoring, busy, onAsk, onCancel, onConfirm }: SnapshotRowProps) {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const labelKey = operationLabelKey(snapshot.operation);
-  const time = snapshotTime(snapshot.created_at);
+  const time = snapshotTime(snapshot.created_at, locale);
   const operationName = labelKey ? t(labelKey) : snapshot.operation;
   const scope = restoreScope(snapshot, operationName, time);
   return (
@@ -82,7 +82,7 @@ function SnapshotRow({ snapshot, clientName, confirming, restoring, busy, onAsk,
 }
 
 export function ConfigHistoryDialog() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const clientId = useAppStore((s) => s.configHistoryClientId);
   const clients = useAppStore((s) => s.clients);
   const close = useAppStore((s) => s.closeConfigHistory);
@@ -97,7 +97,7 @@ export function ConfigHistoryDialog() {
     setConfirmingId(null);
     const result = await restore(snapshot.id);
     if (result.success) {
-      const time = snapshotTime(snapshot.created_at);
+      const time = snapshotTime(snapshot.created_at, locale);
       showToast(t('configHistory.restoredTitle'), t('configHistory.restored', { name: clientName, time }), 'success', clientId);
     } else {
       showToast(t('configHistory.restoreFailed'), result.message, 'error', clientId);

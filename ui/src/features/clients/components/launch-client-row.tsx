@@ -4,6 +4,8 @@
 // write its files), with a note while the background sync leaves a restored client alone.
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
+import { settings } from '@/config/settings';
+import { dynamicKey } from '@/i18n/translate';
 import { useI18n } from '@/i18n/use-i18n';
 import { useAppStore } from '@/stores/app-store';
 import { sourceLabelKey, type ClientEntry } from '../utils/catalogue';
@@ -19,6 +21,13 @@ interface LaunchClientRowProps {
 
 export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: LaunchClientRowProps) {
   const { t } = useI18n();
+  // A built-in client's description in the chosen language (naming the built-in brand, as the
+  // catalogue does); any other keeps its own text.
+  const describe = (client: ClientEntry) => {
+    const key = dynamicKey(`cockpit.clientDescriptions.${client.id}`);
+    const text = t(key, { brand: settings.brand.name });
+    return text === key ? client.shortDesc : text;
+  };
   const detected = useAppStore((s) => s.clientsDetected);
   const launching = useAppStore((s) => s.launchingClientIds.includes(entry.id));
   const syncPaused = useAppStore((s) => s.syncPausedClientIds.includes(entry.id));
@@ -60,9 +69,9 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
             <Badge tone="warning">{t('cockpit.clientModal.notInstalled')}</Badge>
           )}
           {detected && sourceKey && <Badge tone="primary">{t(sourceKey)}</Badge>}
-          {detected && entry.installed && planId && entry.boundPlanId === planId && <Badge tone="vip">已激活</Badge>}
+          {detected && entry.installed && planId && entry.boundPlanId === planId && <Badge tone="vip">{t('cockpit.launchFlow.activeTag')}</Badge>}
         </div>
-        <p className="mt-1 text-xs text-muted-foreground">{entry.shortDesc}</p>
+        <p className="mt-1 text-xs text-muted-foreground">{describe(entry)}</p>
         {syncPaused && (
           <p className="mt-1 text-xs text-warning" data-testid={`sync-paused-${entry.id}`}>
             {t('configHistory.syncPaused')}
@@ -93,8 +102,8 @@ export function LaunchClientRow({ entry, planId, onLaunch, onOpenPreview }: Laun
       </div>
       <div className="flex shrink-0 flex-col items-end justify-center gap-1.5">
         {detected && entry.installed && entry.id === 'codex' && (
-          <Button variant="outline" size="sm" title="打开 Codex 启动预览、1M 上下文管理与历史会话可见性修复" onClick={onOpenPreview}>
-            启动预览
+          <Button variant="outline" size="sm" title={t('cockpit.launchFlow.previewTooltip')} onClick={onOpenPreview} data-testid="preview-codex">
+            {t('cockpit.launchFlow.preview')}
           </Button>
         )}
         {detected && entry.installed && (

@@ -1,22 +1,41 @@
 // The Codex preview's state: the 1M switch read from Codex's quick settings at every opening,
 // the session repair with its last result, and the page-local model-management indicator.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { tNow } from '@/i18n/use-i18n';
 import { DesktopBridge } from '@/lib/desktop-bridge';
 import { settings } from '@/config/settings';
 import { useAppStore } from '@/stores/app-store';
 
+const text = (key: 'repairPending' | 'repaired' | 'repairNothing' | 'contextOnToast' | 'contextOffToast' | 'catalogueOffToast' | 'catalogueOnToast') =>
+  tNow(`cockpit.codexPreview.${key}`);
+
+/** Looked up at the moment of use, in the language chosen then. */
 export const PREVIEW_TEXTS = {
-  repairPending: '尚未应用',
-  repaired: '已校正',
-  repairResult: (rows: number, files: number) => `已更新 ${rows} 条 state DB 线程记录，${files} 个历史会话已对齐！`,
+  get repairPending() {
+    return text('repairPending');
+  },
+  get repaired() {
+    return text('repaired');
+  },
+  repairResult: (rows: number, files: number) => tNow('cockpit.codexPreview.repairResult', { rows, files }),
   repairSuccessTitle: '🛠️',
-  repairSuccess: (result: string) => `会话可见性修复成功！${result}`,
-  repairNothing: '修复可见性未发现需要处理的记录',
-  contextOn: '已开启 1M 大上下文与 900K 自动压缩',
-  contextOff: '已恢复官方默认上下文窗口',
-  catalogueOff: '已关闭外部模型目录，Codex 将跟随官方列表',
-  catalogueOn: '已启用专属模型目录注入',
-} as const;
+  repairSuccess: (result: string) => tNow('cockpit.codexPreview.repairSuccess', { result }),
+  get repairNothing() {
+    return text('repairNothing');
+  },
+  get contextOn() {
+    return text('contextOnToast');
+  },
+  get contextOff() {
+    return text('contextOffToast');
+  },
+  get catalogueOff() {
+    return text('catalogueOffToast');
+  },
+  get catalogueOn() {
+    return text('catalogueOnToast');
+  },
+};
 
 export function useCodexPreview(open: boolean) {
   const showToast = useAppStore((s) => s.showToast);

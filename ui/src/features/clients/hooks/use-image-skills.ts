@@ -9,11 +9,15 @@ import { DesktopBridge } from '@/lib/desktop-bridge';
 import { useAppStore } from '@/stores/app-store';
 
 export const SKILL_TEXTS = {
-  injected: (name: string) => `已成功为【${name}】注入生图技能与配置！`,
-  injectFailed: '注入失败',
-  restored: (name: string) => `已为【${name}】移除生图技能并恢复配置！`,
-  restoreFailed: '恢复失败',
-} as const;
+  injected: (name: string) => tNow('cockpit.imagePlan.injected', { name }),
+  get injectFailed() {
+    return tNow('cockpit.imagePlan.injectFailed');
+  },
+  restored: (name: string) => tNow('cockpit.imagePlan.restored', { name }),
+  get restoreFailed() {
+    return tNow('cockpit.imagePlan.restoreFailed');
+  },
+};
 
 export interface SkillInputs {
   gatewayUrl: string;

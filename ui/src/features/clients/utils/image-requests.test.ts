@@ -2,7 +2,9 @@
 // quotes in any of the three languages.
 import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
-import { curlRequest, ensureV1, powershellRequest, pythonRequest, shellQuote, skillMarkdown } from './image-requests';
+import { translate, type Translator } from '@/i18n/translate';
+import { isWrongScript } from '@/test/script-check';
+import { curlRequest, ensureV1, examplePrompt, powershellRequest, pythonRequest, shellQuote, skillMarkdown } from './image-requests';
 
 describe('ensureV1', () => {
   it.each([
@@ -56,5 +58,16 @@ describe('request texts', () => {
     expect(text).toContain("curl -sS -X POST 'https://gw.example/v1/images/completions'");
     expect(text).toContain('https://gw.example/v1/images/view?key=');
     expect(text).toContain('outputs/');
+  });
+
+  it.each(['en-US', 'zh-TW'] as const)('in %s the skill text and the requests are written in that language', (locale) => {
+    const t: Translator = (key, params) => translate(key, locale, params);
+    const texts = [skillMarkdown('https://gw.example', 'sk-1', t), curlRequest('https://gw.example', 'sk-1', examplePrompt(t))];
+    expect(texts.filter((text) => isWrongScript(text, locale))).toEqual([]);
+    expect(texts[0]).toContain('# AI High-Quality Image Generator (GPT-Image 2.5)');
+  });
+
+  it('the Chinese requests keep the fixed prompt prefix', () => {
+    expect(pythonRequest('https://gw', 'k')).toContain('"content": "请为我生成一张高质量图片：');
   });
 });

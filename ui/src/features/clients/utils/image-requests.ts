@@ -1,9 +1,16 @@
 // The copyable texts of the image-plan dialog: the skill file for clients without file
 // injection, and the same image request as PowerShell, cURL and Python. The key and gateway
-// are quoted for each language, so no value can end a string early.
+// are quoted for each language, so no value can end a string early. The prose and the prompts
+// follow the page's language.
+import type { ScreenTexts } from '@/i18n/locales/zh-CN.screens';
+import { defaultTranslator, type Translator } from '@/i18n/translate';
+
 export const IMAGE_MODEL = 'gpt-image-2.5';
-export const IMAGE_PROMPT_PREFIX = '请为我生成一张高质量图片：';
-const EXAMPLE_PROMPT = `${IMAGE_PROMPT_PREFIX}一只在霓虹雨夜街头撑伞的橘猫，电影感光影，35mm 镜头`;
+
+/** The example request's prompt in the language: the fixed prefix and a sample scene. */
+export function examplePrompt(t: Translator = defaultTranslator): string {
+  return `${t('cockpit.imageSkill.promptPrefix')}${t('cockpit.imageSkill.examplePrompt')}`;
+}
 
 /** The gateway with a `/v1` suffix: image requests go to the versioned API. */
 export function ensureV1(gatewayUrl: string): string {
@@ -28,7 +35,7 @@ export function pythonQuote(value: string): string {
 
 const requestBody = (prompt: string) => ({ model: IMAGE_MODEL, messages: [{ role: 'user', content: prompt }] });
 
-export function powershellRequest(gatewayUrl: string, apiKey: string, prompt = EXAMPLE_PROMPT): string {
+export function powershellRequest(gatewayUrl: string, apiKey: string, prompt = examplePrompt()): string {
   const endpoint = `${ensureV1(gatewayUrl)}/images/completions`;
   return [
     `$headers = @{ "Authorization" = ${powershellQuote(`Bearer ${apiKey}`)}; "Content-Type" = "application/json" }`,
@@ -38,7 +45,7 @@ export function powershellRequest(gatewayUrl: string, apiKey: string, prompt = E
   ].join('\n');
 }
 
-export function curlRequest(gatewayUrl: string, apiKey: string, prompt = EXAMPLE_PROMPT): string {
+export function curlRequest(gatewayUrl: string, apiKey: string, prompt = examplePrompt()): string {
   const endpoint = `${ensureV1(gatewayUrl)}/images/completions`;
   return [
     `curl -sS -X POST ${shellQuote(endpoint)} \\`,
@@ -48,7 +55,7 @@ export function curlRequest(gatewayUrl: string, apiKey: string, prompt = EXAMPLE
   ].join('\n');
 }
 
-export function pythonRequest(gatewayUrl: string, apiKey: string, prompt = EXAMPLE_PROMPT): string {
+export function pythonRequest(gatewayUrl: string, apiKey: string, prompt = examplePrompt()): string {
   const endpoint = `${ensureV1(gatewayUrl)}/images/completions`;
   return [
     'import requests',
@@ -68,45 +75,48 @@ export function pythonRequest(gatewayUrl: string, apiKey: string, prompt = EXAMP
 }
 
 /** The skill file for clients that take a pasted skill: same layout as the installed one. */
-export function skillMarkdown(gatewayUrl: string, apiKey: string): string {
+export function skillMarkdown(gatewayUrl: string, apiKey: string, t: Translator = defaultTranslator): string {
   const base = ensureV1(gatewayUrl);
-  const prompt = `${IMAGE_PROMPT_PREFIX}<扩写后的详细提示词>`;
+  const text = (key: keyof ScreenTexts['imageSkill']) => t(`cockpit.imageSkill.${key}`);
+  const detailed = text('detailedPrompt');
+  const fileName = text('fileName');
+  const prompt = `${text('promptPrefix')}${detailed}`;
   return `---
 name: ai-image-generator
-description: AI 高清生图技能。用户想要任何画面（图片、海报、插画、头像、壁纸、角色设计等）时使用：先把需求扩写成专业的视觉描述，再调用生图接口，并以 Markdown 大图展示结果。
+description: ${text('description')}
 ---
 
 # AI High-Quality Image Generator (GPT-Image 2.5)
 
-## 提示词扩写规则
+## ${text('rulesTitle')}
 
-- 不要原样转发用户的简短描述，先扩写：主体与神态、光影与氛围、镜头与构图、画面风格。
-- 角色设计需要多视图时，保持各视图的造型、配色与比例一致。
-- 在同一轮回答中直接生成，不要反复向用户确认。
+- ${text('rule1')}
+- ${text('rule2')}
+- ${text('rule3')}
 
-## 执行方式
+## ${text('runTitle')}
 
-首选：运行技能自带的生图脚本
+${text('preferred')}
 
 \`\`\`bash
-python3 scripts/generate.py --prompt "<扩写后的详细提示词>"
+python3 scripts/generate.py --prompt "${detailed}"
 \`\`\`
 
-备用（无法运行脚本时，免依赖）：PowerShell 原生请求
+${text('fallbackPowershell')}
 
 \`\`\`powershell
 ${powershellRequest(gatewayUrl, apiKey, prompt)}
 \`\`\`
 
-备用（无法运行脚本时，免依赖）：cURL 请求
+${text('fallbackCurl')}
 
 \`\`\`bash
 ${curlRequest(gatewayUrl, apiKey, prompt)}
 \`\`\`
 
-## 输出要求
+## ${text('outputTitle')}
 
-- 在回答中用 Markdown 大图展示结果：\`![生成的图片](${base}/images/view?key=<图片文件名>)\`
-- 同时写明图片在本地的保存路径：\`outputs/<图片文件名>\`
+- ${text('outputImage')}\`![${text('imageAlt')}](${base}/images/view?key=${fileName})\`
+- ${text('outputPath')}\`outputs/${fileName}\`
 `;
 }

@@ -2,6 +2,7 @@
 // operation this page does not know yet shows as the command name itself), and what a restore
 // of it brings back: the first state of all its files, of some of them, or the state before
 // its operation.
+import { localDateTime } from '@/i18n/format-date';
 import { dynamicKey, type TranslateParams, type TranslationKey } from '@/i18n/translate';
 import type { ConfigSnapshot } from '@/types/native';
 
@@ -20,11 +21,13 @@ export function operationLabelKey(operation: string): TranslationKey | null {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-/** Local year-month-day hours:minutes:seconds; the text as received when it is no date. */
-export function snapshotTime(createdAt: string): string {
+/** Local year-month-day hours:minutes:seconds (in English its own date form); the text as
+ *  received when it is no date. */
+export function snapshotTime(createdAt: string, locale = 'zh-CN'): string {
   const date = new Date(createdAt);
   if (Number.isNaN(date.getTime())) return createdAt;
-  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  const numeric = `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  return localDateTime(date.getTime(), locale, numeric, 'seconds');
 }
 
 export interface RestoreScope {

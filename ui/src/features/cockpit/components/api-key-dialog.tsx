@@ -6,11 +6,11 @@ import { Eye, EyeOff, KeyRound, Loader2, RotateCcw, ShieldCheck } from 'lucide-r
 import { Dialog } from '@/components/ui/dialog';
 import { Button } from '@/components/ui/button';
 import { useCopy } from '@/hooks/use-copy';
+import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
 import { resolveGatewayBaseUrl, sanitizeBaseUrl } from '@/lib/base-url';
 import { useAppStore } from '@/stores/app-store';
 
-const MISSING_KEY = 'sk-**** 专属密钥尚未分配，请刷新套餐';
 const DAY_MS = 86_400_000;
 
 function daysUntil(iso: string | undefined, fallback: number | undefined): number {
@@ -40,7 +40,7 @@ function UrlBlock({ label, tag, url, route }: { label: string; tag: string; url:
 }
 
 export function ApiKeyDialog() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const open = useAppStore((s) => s.isApiKeyModalOpen);
   const plan = useAppStore((s) => s.plans.find((p) => p.id === s.selectedPlanForApiKey) ?? s.plans[0]);
   const brandBase = useAppStore((s) => s.brandSettings?.api_base_url);
@@ -86,7 +86,7 @@ export function ApiKeyDialog() {
         </div>
         {plan && (
           <p className="rounded-lg bg-accent/60 p-3 text-xs leading-relaxed text-accent-foreground">
-            {t('cockpit.apiKeyModal.banner', { planName, expireTime: plan.expireTimeFormatted ?? '', days: daysUntil(plan.rawExpireTimeFormatted, plan.expireDaysLeft) })}
+            {t('cockpit.apiKeyModal.banner', { planName, expireTime: localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted ?? ''), days: daysUntil(plan.rawExpireTimeFormatted, plan.expireDaysLeft) })}
           </p>
         )}
         <div className="space-y-2">
@@ -107,7 +107,7 @@ export function ApiKeyDialog() {
             <input
               readOnly
               type={!key || revealed ? 'text' : 'password'}
-              value={key || MISSING_KEY}
+              value={key || t('cockpit.planCard.missingKey')}
               data-testid="api-key-value"
               className="min-w-0 flex-1 bg-transparent font-mono text-sm outline-none"
               aria-label={t('cockpit.apiKeyModal.keyLabel')}

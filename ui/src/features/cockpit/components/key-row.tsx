@@ -13,7 +13,7 @@ export function KeyRow({ plan }: { plan: PlanRecord & { apiKey: string } }) {
   const openApiKeyModal = useAppStore((s) => s.openApiKeyModal);
   return (
     <div className="flex items-center gap-2 rounded-lg border bg-background/60 px-3 py-2 text-sm" data-testid="key-row">
-      <span className="shrink-0 text-muted-foreground">专属密钥:</span>
+      <span className="shrink-0 text-muted-foreground">{t('cockpit.planCard.keyLabel')}</span>
       <code className="min-w-0 flex-1 truncate font-mono" data-testid="key-row-masked">
         {maskCardKey(plan.apiKey)}
       </code>

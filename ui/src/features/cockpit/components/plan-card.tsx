@@ -4,6 +4,9 @@ import { BellOff, Image as ImageIcon, Play, RefreshCw, RotateCcw, Star } from 'l
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
+import { localDateTime } from '@/i18n/format-date';
+import { useI18n } from '@/i18n/use-i18n';
+import { defaultTranslator, type Translator } from '@/i18n/translate';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
 import { useMinBusy } from '../hooks/use-min-busy';
@@ -14,13 +17,24 @@ import { CreditsPanel, QuotaRows } from './quota-rows';
 
 const PERIOD_BADGE = { day: 'DAILY', week: 'PRO', month: 'PLUS', addon: 'PLUS' } as const;
 
-export function expiryLine(plan: PlanRecord): string {
-  if (plan.expireDaysLeft === 9999) return '长期有效';
-  if (plan.isExpired) return `到期: ${plan.expireTimeFormatted} (已过期)`;
-  return `到期: ${plan.expireTimeFormatted} (${plan.expireDaysLeft}天)`;
+const TIER_KEYS = ['cockpit.plans.monthTier', 'cockpit.plans.weekTier', 'cockpit.plans.dayTier'] as const;
+
+/** The plan's tag: the built-in period tags ("PLUS 旗舰" …, also when the service sends them
+ *  as its own) in the chosen language; any other tag as sent. */
+export function tagLabelShown(tagLabel: string | undefined, t: Translator): string {
+  const key = TIER_KEYS.find((candidate) => defaultTranslator(candidate) === tagLabel);
+  return key ? t(key) : (tagLabel ?? '');
+}
+
+export function expiryLine(plan: PlanRecord, t: Translator, locale: string): string {
+  if (plan.expireDaysLeft === 9999) return t('cockpit.planCard.longTerm');
+  const date = localDateTime(plan.rawExpireTimeFormatted, locale, plan.expireTimeFormatted ?? '');
+  if (plan.isExpired) return t('cockpit.planCard.expiresExpired', { date });
+  return t('cockpit.planCard.expiresIn', { date, days: plan.expireDaysLeft ?? 0 });
 }
 
 export function PlanCard({ plan }: { plan: PlanRecord }) {
+  const { t, locale } = useI18n();
   const isDefault = useAppStore((s) => s.defaultPlanId === plan.id);
   const setDefaultPlan = useAppStore((s) => s.setDefaultPlan);
   const loadUserSubscriptions = useAppStore((s) => s.loadUserSubscriptions);
@@ -43,52 +57,52 @@ export function PlanCard({ plan }: { plan: PlanRecord }) {
             <h2 className="truncate text-lg font-semibold" data-testid="plan-name">
               {plan.planName}
             </h2>
-            <Badge tone="neutral">{image ? '🖼️ 生图专属' : plan.tagLabel}</Badge>
+            <Badge tone="neutral">{image ? t('cockpit.planCard.imageTag') : tagLabelShown(plan.tagLabel, t)}</Badge>
             {isDefault ? (
               <Badge tone="success" className="gap-1">
                 <Star className="h-3 w-3 fill-current" />
-                <span data-testid="plan-default-badge">默认</span>
+                <span data-testid="plan-default-badge">{t('cockpit.planCard.isDefault')}</span>
               </Badge>
             ) : (
-              <Button size="sm" variant="outline" className="h-6 px-2 text-[11px]" title="设为本机默认" data-testid="plan-make-default" onClick={() => setDefaultPlan(plan.id)}>
-                设为默认
+              <Button size="sm" variant="outline" className="h-6 px-2 text-[11px]" title={t('cockpit.planCard.makeDefaultTooltip')} data-testid="plan-make-default" onClick={() => setDefaultPlan(plan.id)}>
+                {t('cockpit.planCard.makeDefault')}
               </Button>
             )}
           </div>
           <p className={plan.isExpired ? 'mt-1.5 text-sm text-destructive' : 'mt-1.5 text-sm text-muted-foreground'} data-testid="plan-expiry">
-            {expiryLine(plan)}
+            {expiryLine(plan, t, locale)}
           </p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <Button size="sm" variant="outline" disabled={refresh.busy} data-testid="plan-refresh" onClick={() => void refresh.run()}>
             <RefreshCw className={refresh.busy ? 'h-3.5 w-3.5 animate-spin' : 'h-3.5 w-3.5'} />
-            刷新额度
+            {t('cockpit.planCard.refreshQuota')}
           </Button>
           {plan.isExpired ? (
             <>
-              <Button size="sm" variant="ghost" title="不再提醒" aria-label="不再提醒" data-testid="plan-dismiss" onClick={() => dismissExpiredPlan(plan.id)}>
+              <Button size="sm" variant="ghost" title={t('cockpit.planCard.dismiss')} aria-label={t('cockpit.planCard.dismiss')} data-testid="plan-dismiss" onClick={() => dismissExpiredPlan(plan.id)}>
                 <BellOff className="h-3.5 w-3.5" />
               </Button>
               <Button size="sm" data-testid="plan-renew" onClick={renew}>
                 <RotateCcw className="h-3.5 w-3.5" />
-                立即续费
+                {t('cockpit.planCard.renewNow')}
               </Button>
             </>
           ) : (
             <>
-              <Button size="sm" variant="outline" title="为该套餐办理续期 (原 API Key 保持不变)" data-testid="plan-renew" onClick={renew}>
+              <Button size="sm" variant="outline" title={t('cockpit.planCard.renewTooltip')} data-testid="plan-renew" onClick={renew}>
                 <RotateCcw className="h-3.5 w-3.5" />
-                续费
+                {t('cockpit.planCard.renew')}
               </Button>
               {image ? (
                 <Button size="sm" data-testid="plan-image" onClick={() => openImagePlanModal(plan.id)}>
                   <ImageIcon className="h-3.5 w-3.5" />
-                  使用图片套餐
+                  {t('cockpit.planCard.useImagePlan')}
                 </Button>
               ) : (
                 <Button size="sm" data-testid="plan-launch" onClick={() => openLaunchModal(plan.id)}>
                   <Play className="h-3.5 w-3.5" />
-                  启动客户端
+                  {t('cockpit.planCard.launchClient')}
                 </Button>
               )}
             </>

@@ -3,11 +3,10 @@
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
+import type { Translator } from '@/i18n/translate';
 import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
-
-const WEEK_EXHAUSTED = '套餐总额度已用完，请续费后继续使用';
 
 interface Row {
   type: RefillQuotaType;
@@ -17,7 +16,7 @@ interface Row {
   line: string | null;
 }
 
-export function quotaRowsOf(plan: PlanRecord): Row[] {
+export function quotaRowsOf(plan: PlanRecord, t: Translator): Row[] {
   const live = !plan.isExpired;
   const fiveHour = plan.sliding5hQuota?.percent ?? 100;
   const weekly = plan.weeklyQuota?.percent ?? 100;
@@ -25,24 +24,26 @@ export function quotaRowsOf(plan: PlanRecord): Row[] {
   const rows: Row[] = [
     {
       type: '5h',
-      label: '5小时会话额度',
+      label: t('cockpit.planCard.quota5h'),
       percent: fiveHour,
       resettable: live && shownPercent(fiveHour) < 100 && !weekSpent,
-      line: countdownLine(plan.resetCountdownSeconds, plan.sliding5hQuota?.windowResetsAt, fiveHour),
+      line: countdownLine(plan.resetCountdownSeconds, plan.sliding5hQuota?.windowResetsAt, fiveHour, t),
     },
   ];
   if (plan.periodType === 'week' || plan.periodType === 'month') {
     rows.push({
       type: 'week',
-      label: '周度模型总额度',
+      label: t('cockpit.planCard.quotaWeek'),
       percent: weekly,
       resettable: plan.periodType === 'month' && live && shownPercent(weekly) < 100,
-      line: weekSpent ? WEEK_EXHAUSTED : countdownLine(plan.weeklyQuota?.resetCountdownSeconds, plan.weeklyQuota?.weeklyResetsAt, weekly),
+      line: weekSpent
+        ? t('cockpit.planCard.weekExhausted')
+        : countdownLine(plan.weeklyQuota?.resetCountdownSeconds, plan.weeklyQuota?.weeklyResetsAt, weekly, t),
     });
   }
   if (plan.periodType === 'month') {
     const monthly = plan.monthlyQuota?.percent ?? 100;
-    rows.push({ type: 'month', label: '月度模型总额度', percent: monthly, resettable: live && shownPercent(monthly) < 100, line: null });
+    rows.push({ type: 'month', label: t('cockpit.planCard.quotaMonth'), percent: monthly, resettable: live && shownPercent(monthly) < 100, line: null });
   }
   return rows;
 }
@@ -62,7 +63,7 @@ export function QuotaRows({ plan }: { plan: PlanRecord }) {
   const openWalletDialog = useAppStore((s) => s.openWalletDialog);
   return (
     <div className="space-y-4">
-      {quotaRowsOf(plan).map((row) => {
+      {quotaRowsOf(plan, t).map((row) => {
         const shown = shownPercent(row.percent);
         return (
           <div key={row.type} data-testid={`quota-${row.type}`}>
@@ -72,9 +73,7 @@ export function QuotaRows({ plan }: { plan: PlanRecord }) {
                 <span className="font-semibold tabular-nums" data-testid={`quota-${row.type}-percent`}>
                   {shown}%
                 </span>
-                <span className="text-xs text-muted-foreground">
-                  剩余 (已用 {100 - shown}%)
-                </span>
+                <span className="text-xs text-muted-foreground">{t('cockpit.planCard.remainingUsed', { used: 100 - shown })}</span>
                 {row.resettable && (
                   <Button
                     size="sm"
@@ -102,25 +101,26 @@ export function QuotaRows({ plan }: { plan: PlanRecord }) {
 }
 
 export function CreditsPanel({ plan }: { plan: PlanRecord }) {
+  const { t } = useI18n();
   const credits = imageCredits(plan.creditsQuota, plan.creditsUsed);
   return (
     <div className="rounded-lg border bg-background/60 p-4" data-testid="image-credits">
       <div className="flex items-center justify-between text-sm">
-        <span className="font-medium">生图可用积分</span>
-        <span className="text-xs text-muted-foreground">纯积分制 · 免美金滑动风控</span>
+        <span className="font-medium">{t('cockpit.planCard.creditsTitle')}</span>
+        <span className="text-xs text-muted-foreground">{t('cockpit.planCard.creditsNote')}</span>
       </div>
       <p className="mt-2 text-2xl font-semibold tabular-nums">
-        {credits.remaining.toLocaleString('en-US')} <span className="text-sm font-normal text-muted-foreground">点可用</span>
+        {credits.remaining.toLocaleString('en-US')} <span className="text-sm font-normal text-muted-foreground">{t('cockpit.planCard.creditsAvailable')}</span>
       </p>
       <p className="mt-1 text-xs text-muted-foreground">
-        已消耗: {credits.used.toLocaleString('en-US')} / {credits.quota.toLocaleString('en-US')} 点
+        {t('cockpit.planCard.creditsUsed', { used: credits.used.toLocaleString('en-US'), quota: credits.quota.toLocaleString('en-US') })}
       </p>
       <div className="mt-2">
         <Bar percent={plan.isExpired ? 0 : credits.percent} tone="bg-primary" />
       </div>
       <div className="mt-1.5 flex justify-between text-xs text-muted-foreground">
-        <span>单张基准消耗: {plan.perRequestCredits ?? 1} 点/张 (2K高清 2 点)</span>
-        <span>剩余 {credits.percent}%</span>
+        <span>{t('cockpit.planCard.creditsPerImage', { n: plan.perRequestCredits ?? 1 })}</span>
+        <span>{t('cockpit.planCard.creditsRemaining', { percent: credits.percent })}</span>
       </div>
     </div>
   );

@@ -34,12 +34,15 @@ export function LanguageSwitcher() {
       >
         <Globe className="h-4 w-4" />
         <span className="hidden lg:inline">{current.label}</span>
-        <span className="lg:hidden">{SHORT_LABEL[current.code]}</span>
+        <span className="lg:hidden" lang={current.code}>
+          {SHORT_LABEL[current.code]}
+        </span>
       </button>
       {open && (
         <div role="menu" className="glass-panel absolute right-0 top-10 z-50 w-44 rounded-lg p-1.5 shadow-xl animate-pop-in">
           <div className="px-2.5 pb-1.5 pt-1 text-[11px] font-medium uppercase tracking-wide text-muted-foreground">
-            Language / 语言
+            {/* Named in both scripts so that it is found from any language. */}
+            Language / <span lang="zh-CN">语言</span>
           </div>
           {supportedLocales.map((item) => (
             <button
@@ -56,7 +59,7 @@ export function LanguageSwitcher() {
                 item.code === locale ? 'font-semibold text-primary' : 'text-foreground',
               )}
             >
-              {item.nativeName}
+              <span lang={item.code}>{item.nativeName}</span>
               {item.code === locale && <Check className="h-4 w-4" />}
             </button>
           ))}

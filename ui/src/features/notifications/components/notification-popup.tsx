@@ -7,7 +7,7 @@ import { activePopupItem, useAppStore } from '@/stores/app-store';
 import { formatCreatedAt, typeLabelKey } from '../utils/notification-labels';
 
 export function NotificationPopup() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const isOpen = useAppStore((s) => s.isPopupOpen);
   const item = useAppStore(activePopupItem);
   const queueLength = useAppStore((s) => s.popupQueue.length);
@@ -48,7 +48,7 @@ export function NotificationPopup() {
           )}
         </div>
         <div className="mt-1 text-xs text-muted-foreground">
-          {item.publisher_name || t('cockpit.notifications.officialPublisher')} · {formatCreatedAt(item.created_at, false)}
+          {item.publisher_name || t('cockpit.notifications.officialPublisher')} · {formatCreatedAt(item.created_at, false, locale)}
         </div>
         <h2 id="notification-popup-title" className="mt-3 text-lg font-semibold">
           {item.title}

@@ -11,7 +11,7 @@ import { formatCreatedAt, typeLabelKey } from '../utils/notification-labels';
 type Filter = 'all' | 'unread' | 'read';
 
 export function NotificationsScreen() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const notifications = useAppStore((s) => s.notifications);
   const unreadCount = useAppStore((s) => s.unreadCount);
   const markAsRead = useAppStore((s) => s.markAsRead);
@@ -116,7 +116,7 @@ export function NotificationsScreen() {
                         {t('cockpit.notifications.popupBadge')}
                       </span>
                     )}
-                    <span className="ml-auto">{formatCreatedAt(item.created_at, true)}</span>
+                    <span className="ml-auto">{formatCreatedAt(item.created_at, true, locale)}</span>
                   </div>
                   <h2 className="mt-2 font-medium">{item.title}</h2>
                   <p className="mt-1 whitespace-pre-line text-sm text-muted-foreground">{item.content}</p>

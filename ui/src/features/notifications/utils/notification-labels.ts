@@ -1,4 +1,5 @@
 // Labels and dates of a notification as the screen and the popup show them.
+import { localDateTime } from '@/i18n/format-date';
 import type { TranslationKey } from '@/i18n/translate';
 
 const TYPE_LABELS: Record<string, TranslationKey> = {
@@ -21,10 +22,11 @@ function toDate(createdAt: number | string): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-/** Local year-month-day, and with `withTime` hours:minutes. */
-export function formatCreatedAt(createdAt: number | string, withTime: boolean): string {
+/** Local year-month-day, and with `withTime` hours:minutes; in English its own date form. */
+export function formatCreatedAt(createdAt: number | string, withTime: boolean, locale = 'zh-CN'): string {
   const date = toDate(createdAt);
   if (!date) return '';
   const day = `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-  return withTime ? `${day} ${pad(date.getHours())}:${pad(date.getMinutes())}` : day;
+  const numeric = withTime ? `${day} ${pad(date.getHours())}:${pad(date.getMinutes())}` : day;
+  return localDateTime(date.getTime(), locale, numeric, withTime ? 'minutes' : 'date');
 }

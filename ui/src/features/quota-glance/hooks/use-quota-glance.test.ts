@@ -48,21 +48,21 @@ describe('quota glance', () => {
     expect(only(calls, 'set_tray_status')).toEqual([
       { tooltip: null, menuLine: null },
       {
-        tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新',
-        menuLine: '双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新',
+        tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新',
+        menuLine: '双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新',
       },
     ]);
-    // 8100 s less two ticks is within the 135th minute: still 2h 15m; at 8040 s it is 2h 14m.
+    // 8100 s less two ticks is within the 135th minute: still 2 h 15 m; at 8040 s it is 2 h 14 m.
     for (let i = 0; i < 58; i += 1) store.getState().tickCountdowns();
     await settle();
-    expect(only(calls, 'set_tray_status').at(-1)?.menuLine).toBe('双模月度尊享订阅 · 5 小时额度 42% · 2h 14m 后刷新');
+    expect(only(calls, 'set_tray_status').at(-1)?.menuLine).toBe('双模月度尊享订阅 · 5 小时额度 42% · 2 小时 14 分 后刷新');
     expect(only(calls, 'set_tray_status')).toHaveLength(3);
 
     setLocale('en-US');
     store.setState({ user: { ...GUEST_PROFILE } });
     await settle();
     expect(only(calls, 'set_tray_status').slice(-2)).toEqual([
-      { tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5-hour quota 42% · refills in 2h 14m', menuLine: '双模月度尊享订阅 · 5-hour quota 42% · refills in 2h 14m' },
+      { tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m', menuLine: '双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m' },
       { tooltip: null, menuLine: null },
     ]);
     expect(only(calls, 'show_notification')).toEqual([]);
@@ -75,9 +75,9 @@ describe('quota glance', () => {
     for (const percent of [50, 19, 18, 19, 4, 0, 0, 100]) signedIn(store, plan(percent));
     await settle();
     expect(only(calls, 'show_notification')).toEqual([
-      { id: 'quota-sub_1', title: '5 小时额度已不足 20%', body: '双模月度尊享订阅 · 5 小时额度 19% · 2h 15m 后刷新' },
-      { id: 'quota-sub_1', title: '5 小时额度即将用尽（不足 5%）', body: '双模月度尊享订阅 · 5 小时额度 4% · 2h 15m 后刷新' },
-      { id: 'quota-sub_1', title: '5 小时额度已刷新，可以继续使用', body: '双模月度尊享订阅 · 5 小时额度 100% · 2h 15m 后刷新' },
+      { id: 'quota-sub_1', title: '5 小时额度已不足 20%', body: '双模月度尊享订阅 · 5 小时额度 19% · 2 小时 15 分 后刷新' },
+      { id: 'quota-sub_1', title: '5 小时额度即将用尽（不足 5%）', body: '双模月度尊享订阅 · 5 小时额度 4% · 2 小时 15 分 后刷新' },
+      { id: 'quota-sub_1', title: '5 小时额度已刷新，可以继续使用', body: '双模月度尊享订阅 · 5 小时额度 100% · 2 小时 15 分 后刷新' },
     ]);
 
     store.getState().setActiveTab('settings');

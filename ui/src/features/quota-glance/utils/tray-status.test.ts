@@ -7,24 +7,24 @@ const plan = textPlan;
 
 describe('trayStatusFor', () => {
   it.each([
-    ['the figures with the countdown', plan(), 'zh-CN', '双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新'],
+    ['the figures with the countdown', plan(), 'zh-CN', '双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新'],
     ['a started minute counted whole', plan({ sliding5hQuota: { percent: 42.5, resetCountdownSeconds: 8101 } }), 'zh-CN',
-      '双模月度尊享订阅 · 5 小时额度 43% · 2h 16m 后刷新'],
+      '双模月度尊享订阅 · 5 小时额度 43% · 2 小时 16 分 后刷新'],
     ['no countdown when none is due', plan({ sliding5hQuota: { percent: 100, resetCountdownSeconds: 0 }, resetCountdownSeconds: 0 }), 'zh-CN',
       '双模月度尊享订阅 · 5 小时额度 100%'],
     ['a tiny use still reads 100 %, as on the card', plan({ sliding5hQuota: { percent: 99.9, resetCountdownSeconds: 59 } }), 'zh-CN',
-      '双模月度尊享订阅 · 5 小时额度 100% · 1m 后刷新'],
+      '双模月度尊享订阅 · 5 小时额度 100% · 1 分 后刷新'],
     ['an expired plan', plan({ isExpired: true }), 'zh-CN', '双模月度尊享订阅 · 已过期'],
     ['an image plan by its credits', plan({ modality: 'image', creditsQuota: 2000, creditsUsed: 500 }), 'zh-CN',
       '双模月度尊享订阅 · 生图积分剩余 75%'],
-    ['Traditional Chinese', plan(), 'zh-TW', '双模月度尊享订阅 · 5 小時額度 42% · 2h 15m 後恢復'],
-    ['English', plan({ planName: 'Pro Monthly' }), 'en-US', 'Pro Monthly · 5-hour quota 42% · refills in 2h 15m'],
+    ['Traditional Chinese', plan(), 'zh-TW', '双模月度尊享订阅 · 5 小時額度 42% · 2 小時 15 分 後恢復'],
+    ['English', plan({ planName: 'Pro Monthly' }), 'en-US', 'Pro Monthly · 5-hour quota 42% · refills in 2 h 15 m'],
   ])('%s', (_case, record, locale, figures) => {
     expect(trayStatusFor(glanceOf(record, true), locale, 'Zarvo AI')).toEqual({ tooltip: `Zarvo AI · ${figures}`, menuLine: figures });
   });
 
   it('prefixes the tooltip with the displayed brand', () => {
-    expect(trayStatusFor(glanceOf(plan(), true), 'zh-CN', 'Acme')?.tooltip).toBe('Acme · 双模月度尊享订阅 · 5 小时额度 42% · 2h 15m 后刷新');
+    expect(trayStatusFor(glanceOf(plan(), true), 'zh-CN', 'Acme')?.tooltip).toBe('Acme · 双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新');
   });
 
   it('is the plain title signed out or without a plan', () => {
@@ -36,12 +36,14 @@ describe('trayStatusFor', () => {
 
 describe('formatMinutes', () => {
   it.each([
-    [1, '1m'],
-    [59, '59m'],
-    [60, '1h 0m'],
-    [135, '2h 15m'],
-    [300, '5h 0m'],
-  ])('%i minutes read %s', (minutes, text) => {
-    expect(formatMinutes(minutes)).toBe(text);
+    [1, 'zh-CN', '1 分'],
+    [59, 'en-US', '59 m'],
+    [60, 'zh-CN', '1 小时 0 分'],
+    [135, 'zh-CN', '2 小时 15 分'],
+    [135, 'zh-TW', '2 小時 15 分'],
+    [135, 'en-US', '2 h 15 m'],
+    [300, 'en-US', '5 h 0 m'],
+  ])('%i minutes in %s read %s', (minutes, locale, text) => {
+    expect(formatMinutes(minutes, locale)).toBe(text);
   });
 });

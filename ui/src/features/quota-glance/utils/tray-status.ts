@@ -42,10 +42,13 @@ export function glanceOf(plan: PlanRecord | undefined, signedIn: boolean): PlanG
   };
 }
 
-/** "2h 15m", "45m"; the tray counts in minutes, so a window refills within the minute shown. */
-export function formatMinutes(minutes: number): string {
+/** "2 h 15 m", "2 小时 15 分", "45 m" in the chosen language; the tray counts in minutes, so a
+ *  window refills within the minute shown. */
+export function formatMinutes(minutes: number, locale: string): string {
   const hours = Math.floor(minutes / 60);
-  return hours > 0 ? `${hours}h ${minutes % 60}m` : `${minutes}m`;
+  return hours > 0
+    ? translate('cockpit.durations.hoursMinutes', locale, { hours, minutes: minutes % 60 })
+    : translate('cockpit.durations.minutes', locale, { minutes });
 }
 
 /** The plan's figures, as the menu line and the notifications' body show them. */
@@ -58,7 +61,7 @@ export function planFigures(glance: PlanGlance, locale: string): string {
   } else {
     parts.push(translate('desktopQuota.share5h', locale, { percent: glance.percent }));
     if (glance.minutesLeft > 0) {
-      parts.push(translate('desktopQuota.refillsIn', locale, { countdown: formatMinutes(glance.minutesLeft) }));
+      parts.push(translate('desktopQuota.refillsIn', locale, { countdown: formatMinutes(glance.minutesLeft, locale) }));
     }
   }
   return parts.join(SEPARATOR);

@@ -20,7 +20,7 @@ export function DefaultPlanPanel() {
   const plan = plans.find((item) => item.id === defaultPlanId) ?? plans[0];
   const key = plan?.apiKey || gatewayKey;
   const shownKey = revealed ? key : `${key.slice(0, 12)}${'•'.repeat(16)}`;
-  const revealTitle = revealed ? '隐藏明文密钥' : '显示完整密钥';
+  const revealTitle = revealed ? t('cockpit.apiKeyModal.hideKey') : t('cockpit.apiKeyModal.showFullKey');
 
   return (
     <Card className="p-5" data-testid="default-plan-panel">
@@ -36,7 +36,7 @@ export function DefaultPlanPanel() {
         <button type="button" title={revealTitle} aria-label={revealTitle} onClick={() => setRevealed((v) => !v)} className="rounded-md p-1.5 text-muted-foreground hover:bg-muted hover:text-foreground">
           {revealed ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
         </button>
-        <CopyButton text={key} title="复制密钥" />
+        <CopyButton text={key} title={t('cockpit.apiKeyModal.copyKey')} />
       </div>
       <Button variant="link" size="sm" className="mt-2 h-auto" onClick={() => setActiveTab('plans')}>
         {t('cockpit.settings.switchDefaultPlan')}

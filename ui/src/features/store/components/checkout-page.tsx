@@ -81,7 +81,7 @@ export function CheckoutPage({ plan, onBack }: { plan: StorePlan; onBack: () => 
         <h3 className="mt-2 text-lg font-semibold">{texts.name}</h3>
         <p className="mt-1 text-sm text-muted-foreground">{texts.desc}</p>
         <div className="mt-3 divide-y">
-          {row('cockpit.checkout.planPeriod', plan.period)}
+          {row('cockpit.checkout.planPeriod', texts.period)}
           {row('cockpit.checkout.usdBase', t('cockpit.checkout.currencyUnit'))}
           {row('cockpit.checkout.routingLane', t('cockpit.checkout.routingLaneVal'))}
           {row('cockpit.checkout.baseUsd', method === 'redeem' ? '$0.00' : `$${priceText}`, 'checkout-base-usd')}

@@ -31,7 +31,7 @@ export function PlanCard({ plan, onSubscribe }: { plan: StorePlan; onSubscribe: 
       </h3>
       <div className="mt-2 flex items-baseline gap-1">
         <span className="text-2xl font-bold tracking-tight">{plan.price}</span>
-        <span className="text-sm text-muted-foreground">{plan.period}</span>
+        <span className="text-sm text-muted-foreground">{texts.period}</span>
       </div>
       <p className="mt-2 text-sm leading-relaxed text-muted-foreground">{texts.desc}</p>
       <ul className="mt-3 flex-1 space-y-1.5 text-sm">

@@ -1,6 +1,7 @@
 // The store's tabs, their plans and the texts by language.
 import { describe, expect, it } from 'vitest';
 import { builtInStorePlans, type StorePlan } from './store-plan-catalogue';
+import { isWrongScript } from '@/test/script-check';
 import { planTexts, plansOfTab, storeTabs, tierLabel } from './store-view';
 
 const builtIn = builtInStorePlans();
@@ -24,8 +25,10 @@ describe('tabs', () => {
 });
 
 describe('texts', () => {
+  // A plan as the service's catalogue sends it.
   const plan: StorePlan = {
     ...builtIn[0]!,
+    fromCatalogue: true,
     name_en: 'Dual Monthly',
     desc_en: 'Both models',
     features: ['一', '二', '三', '四'],
@@ -44,8 +47,26 @@ describe('texts', () => {
     expect(texts.features).toHaveLength(3);
   });
 
-  it('English falls back to the Chinese texts the plan lacks', () => {
-    expect(planTexts(builtIn[1]!, 'en-US')).toMatchObject({ name: builtIn[1]!.name, desc: builtIn[1]!.desc });
+  it('a service plan without English texts shows its own in English too', () => {
+    const sent = { ...plan, name_en: undefined, desc_en: undefined, features_en: undefined };
+    expect(planTexts(sent, 'en-US')).toMatchObject({ name: sent.name, desc: sent.desc, features: ['一', '二', '三'] });
+  });
+
+  it.each([
+    ['zh-CN', 'Claude 3.7 & GPT-6 Astra 双模月度尊享订阅', '/ 月'],
+    ['zh-TW', 'Claude 3.7 & GPT-6 Astra 雙模月度尊享訂閱', '/ 月'],
+    ['en-US', 'Claude 3.7 & GPT-6 Astra Dual Monthly', '/ month'],
+  ])('the built-in list is the page\'s own and reads %s in the language', (locale, name, period) => {
+    expect(planTexts(builtIn[0]!, locale)).toMatchObject({ name, period });
+  });
+
+  it.each(['zh-TW', 'en-US'] as const)('every built-in plan has all its texts in %s, in the right script', (locale) => {
+    for (const item of builtIn) {
+      const texts = planTexts(item, locale);
+      const shown = [texts.name, texts.desc, texts.period, ...texts.features];
+      expect(shown.filter((text) => isWrongScript(text, locale)), item.id).toEqual([]);
+      expect(texts.features).toHaveLength(3);
+    }
   });
 
   it.each([

@@ -2,6 +2,7 @@
 // language and the tier label of a card.
 import type { TranslationKey } from '@/i18n/translate';
 import type { StorePlan } from './store-plan-catalogue';
+import { builtInPeriod, builtInPlanTexts } from './built-in-plan-texts';
 
 export type StoreTab = 'all' | 'month' | 'week' | 'day' | 'enterprise' | 'addon';
 
@@ -37,10 +38,14 @@ export function plansOfTab(plans: StorePlan[], tab: StoreTab): StorePlan[] {
   }
 }
 
-/** Any locale whose code begins with "en" reads the English texts where the plan has them. */
-export function planTexts(plan: StorePlan, locale: string): { name: string; desc: string; features: string[] } {
+/** Any locale whose code begins with "en" reads the English texts where the plan has them.
+ *  The built-in plans (not the service's) read their own texts in every language. */
+export function planTexts(plan: StorePlan, locale: string): { name: string; desc: string; features: string[]; period: string } {
   const english = locale.toLowerCase().startsWith('en');
+  const builtIn = plan.fromCatalogue ? null : builtInPlanTexts(plan.id, locale);
+  if (builtIn) return { ...builtIn, features: builtIn.features.slice(0, 3), period: builtInPeriod(plan.periodType, locale) ?? plan.period };
   return {
+    period: plan.period,
     name: (english && plan.name_en) || plan.name,
     desc: (english && plan.desc_en) || plan.desc,
     features: (english && plan.features_en?.length ? plan.features_en : plan.features).slice(0, 3),

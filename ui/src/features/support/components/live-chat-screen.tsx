@@ -18,13 +18,13 @@ export const CHAT_FRAME_SANDBOX = 'allow-scripts allow-same-origin allow-forms a
 export const CHAT_FRAME_ALLOW = 'clipboard-write; fullscreen';
 
 export function LiveChatScreen() {
-  const { brandName } = useI18n();
+  const { brandName, t } = useI18n();
   const brandSettings = useAppStore((s) => s.brandSettings);
   const userId = useAppStore((s) => (s.user.isLoggedIn ? s.user.id : ''));
   const lastMainTab = useAppStore((s) => s.lastMainTab);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const showToast = useAppStore((s) => s.showToast);
-  const channels = liveChatSideChannels(brandSettings);
+  const channels = liveChatSideChannels(brandSettings, t);
   const [panelOpen, setPanelOpen] = useState(true);
   const [frameKey, setFrameKey] = useState(0);
   const [spinning, setSpinning] = useState(false);
@@ -48,23 +48,23 @@ export function LiveChatScreen() {
       <div className="flex items-center gap-3 border-b bg-card/70 px-5 py-3">
         <Button variant="ghost" size="sm" onClick={() => setActiveTab(lastMainTab || 'plans')}>
           <ArrowLeft className="h-4 w-4" />
-          返回控制台
+          {t('cockpit.liveChat.back')}
         </Button>
         <div className="flex items-center gap-2">
-          <span className="text-sm font-semibold">{brand} 在线客服与技术支持</span>
+          <span className="text-sm font-semibold">{t('cockpit.liveChat.title', { brand })}</span>
           <span className="flex items-center gap-1 text-[11px] text-success">
             <span className="h-1.5 w-1.5 rounded-full bg-success" />
-            实时在线
+            {t('cockpit.liveChat.online')}
           </span>
         </div>
         <div className="ml-auto flex items-center gap-1">
           {channels.length > 0 && (
-            <Button variant="outline" size="sm" title="切换社群联系方式面板" onClick={() => setPanelOpen((v) => !v)}>
+            <Button variant="outline" size="sm" title={t('cockpit.liveChat.togglePanelTooltip')} onClick={() => setPanelOpen((v) => !v)}>
               <Users className="h-3.5 w-3.5" />
-              {panelOpen ? '隐藏社群' : '官方社群'}
+              {panelOpen ? t('cockpit.liveChat.hidePanel') : t('cockpit.liveChat.showPanel')}
             </Button>
           )}
-          <Button variant="ghost" size="icon" title="重新加载客服对话" onClick={reload}>
+          <Button variant="ghost" size="icon" title={t('cockpit.liveChat.reloadTooltip')} onClick={reload}>
             <RefreshCw className={cn('h-4 w-4', spinning && 'animate-spin')} />
           </Button>
         </div>
@@ -73,20 +73,20 @@ export function LiveChatScreen() {
         {chatUrl ? (
           <iframe
             key={frameKey}
-            title="IMX 客服在线会话"
+            title={t('cockpit.liveChat.frameTitle')}
             src={chatUrl}
             sandbox={CHAT_FRAME_SANDBOX}
             allow={CHAT_FRAME_ALLOW}
             className="h-full flex-1 border-0 bg-background"
           />
         ) : (
-          <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">在线客服地址无效，请通过右侧社群联系我们</div>
+          <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">{t('cockpit.liveChat.invalidAddress')}</div>
         )}
         {panelOpen && channels.length > 0 && (
           <aside className="w-72 shrink-0 space-y-3 overflow-y-auto border-l bg-card/60 p-4">
             <div>
-              <h3 className="text-sm font-semibold">官方社群与直联方式</h3>
-              <p className="mt-0.5 text-xs text-muted-foreground">若遇复杂故障，也可直接加入社群或联系坐席</p>
+              <h3 className="text-sm font-semibold">{t('cockpit.liveChat.panelTitle')}</h3>
+              <p className="mt-0.5 text-xs text-muted-foreground">{t('cockpit.liveChat.panelDesc')}</p>
             </div>
             {channels.map((channel) => (
               <div key={channel.id} className="rounded-lg border bg-background/60 p-3">
@@ -96,9 +96,9 @@ export function LiveChatScreen() {
                   <code className="flex-1 truncate font-mono text-xs text-primary">{channel.value}</code>
                   <button
                     type="button"
-                    title="复制号码/地址"
+                    title={t('cockpit.liveChat.copyTooltip')}
                     onClick={async () => {
-                      if (await copy(channel.value, channel.id)) showToast('已复制到剪贴板', channel.value);
+                      if (await copy(channel.value, channel.id)) showToast(t('cockpit.liveChat.copiedToast'), channel.value);
                     }}
                     className="rounded p-1 text-muted-foreground hover:bg-muted"
                   >
@@ -110,7 +110,7 @@ export function LiveChatScreen() {
           </aside>
         )}
       </div>
-      <div className="border-t py-1.5 text-center text-[11px] text-muted-foreground">{brand} · 官方加密服务保障</div>
+      <div className="border-t py-1.5 text-center text-[11px] text-muted-foreground">{t('cockpit.liveChat.footer', { brand })}</div>
     </div>
   );
 }

@@ -13,7 +13,7 @@ import { channelLinkTarget, hasLiveChat, supportTabs } from '@/lib/support-chann
 import { useAppStore } from '@/stores/app-store';
 
 const FAQ = [1, 2, 3] as const;
-const LIVE_CHAT_TAGS = ['充值卡单排查', '401 报错直通', 'Cursor配置', '专线定制'];
+const LIVE_CHAT_TAGS = ['tagRecharge', 'tag401', 'tagCursor', 'tagCustom'] as const;
 
 export function SupportDialog() {
   const { t } = useI18n();
@@ -57,15 +57,15 @@ export function SupportDialog() {
           <div className="rounded-xl border border-primary/30 bg-accent/50 p-4" data-testid="live-chat-card">
             <div className="flex items-center gap-2">
               <MessageCircle className="h-4 w-4 text-primary" />
-              <span className="text-sm font-semibold">在线即时客服 (7x24h)</span>
-              <Badge tone="primary">秒级接入</Badge>
+              <span className="text-sm font-semibold">{t('cockpit.liveChatCard.title')}</span>
+              <Badge tone="primary">{t('cockpit.liveChatCard.badge')}</Badge>
             </div>
             <p className="mt-1.5 text-xs text-muted-foreground">
-              遇到充值卡单、401 鉴权报错、额度异常或客户端配置问题？官方专属客服与工程师团队即时在线为您解答。
+              {t('cockpit.liveChatCard.desc')}
             </p>
             <div className="mt-2 flex flex-wrap gap-1.5">
               {LIVE_CHAT_TAGS.map((tag) => (
-                <Badge key={tag}>{tag}</Badge>
+                <Badge key={tag}>{t(`cockpit.liveChatCard.${tag}`)}</Badge>
               ))}
             </div>
             <div className="mt-3 flex items-center gap-3">
@@ -76,9 +76,9 @@ export function SupportDialog() {
                   setActiveTab('support-chat');
                 }}
               >
-                💬 立即开始在线聊
+                {t('cockpit.liveChatCard.start')}
               </Button>
-              <span className="text-[11px] text-muted-foreground">无需加好友 · 客户端就地直连 · 随时原路返回</span>
+              <span className="text-[11px] text-muted-foreground">{t('cockpit.liveChatCard.note')}</span>
             </div>
           </div>
         )}
@@ -111,18 +111,18 @@ export function SupportDialog() {
             <p className="mt-1 text-xs text-muted-foreground">{current.tip}</p>
             {current.number && (
               <div className="mt-3 flex flex-wrap items-center gap-2">
-                <span className="text-xs text-muted-foreground">账号:</span>
+                <span className="text-xs text-muted-foreground">{t('cockpit.liveChatCard.account')}</span>
                 <code className="font-mono text-sm font-semibold" data-testid="support-number">{current.number}</code>
                 <Button
                   variant="outline"
                   size="sm"
                   className="h-7"
                   onClick={async () => {
-                    if (await copy(current.number!, current.id)) showToast('已成功复制到剪贴板', current.number);
+                    if (await copy(current.number!, current.id)) showToast(t('cockpit.settings.copiedToast'), current.number);
                   }}
                 >
                   {isCopied(current.id) ? <Check className="h-3.5 w-3.5 text-success" /> : <Copy className="h-3.5 w-3.5" />}
-                  {isCopied(current.id) ? '已复制' : '复制'}
+                  {isCopied(current.id) ? t('cockpit.liveChatCard.copied') : t('cockpit.liveChatCard.copy')}
                 </Button>
                 {current.link && (
                   <Button
@@ -133,7 +133,7 @@ export function SupportDialog() {
                     onClick={() => void DesktopBridge.openExternalUrl(channelLinkTarget(current.link!))}
                   >
                     <ExternalLink className="h-3.5 w-3.5" />
-                    直达
+                    {t('cockpit.liveChatCard.open')}
                   </Button>
                 )}
               </div>
@@ -142,7 +142,7 @@ export function SupportDialog() {
           {current.qrcodeUrl && (
             <div className="flex flex-col items-center gap-1">
               <img src={current.qrcodeUrl} alt="" className="h-28 w-28 rounded-lg border bg-white object-contain p-1" />
-              <span className="text-[11px] text-muted-foreground">扫码即可直连</span>
+              <span className="text-[11px] text-muted-foreground">{t('cockpit.liveChatCard.scanHint')}</span>
             </div>
           )}
         </div>

@@ -5,6 +5,7 @@ import { ChevronLeft, ChevronRight, LogIn, RefreshCw, Search, Wallet } from 'luc
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
 import { Input } from '@/components/ui/input';
+import { localDateTime } from '@/i18n/format-date';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
 import { formatSignedUsd, formatUsd } from '@/lib/money';
@@ -24,7 +25,7 @@ function Figure({ label, value, note, testId }: { label: string; value: string; 
 }
 
 export function TransactionsScreen() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
   const user = useAppStore((s) => s.user);
   const rows = useAppStore((s) => s.transactions);
   const loading = useAppStore((s) => s.isLoadingTransactions);
@@ -72,9 +73,9 @@ export function TransactionsScreen() {
         <Figure label={t('cockpit.transactions.statWallet')} value={formatUsd(user.balance)} testId="figure-balance" />
         <Figure label={t('cockpit.transactions.statExpense')} value={formatUsd(figures.totalSpent)} testId="figure-spent" />
         <Figure
-          label={`${t('cockpit.transactions.statReset')} / 兑换`}
+          label={t('cockpit.walletFigures.resetAndRedeem', { reset: t('cockpit.transactions.statReset') })}
           value={formatUsd(figures.resetSpent)}
-          note={`重置 ${figures.resetCount} 次 · 兑换 ${figures.redeemCount} 次`}
+          note={t('cockpit.walletFigures.resetAndRedeemNote', { reset: figures.resetCount, redeem: figures.redeemCount })}
           testId="figure-reset"
         />
       </div>
@@ -127,7 +128,7 @@ export function TransactionsScreen() {
               <tr key={row.id} data-testid="transaction-row" data-type={row.type}>
                 <td className="px-4 py-2.5">
                   <p className="font-mono text-xs">{row.id}</p>
-                  <p className="text-xs text-muted-foreground">{row.timeFormatted}</p>
+                  <p className="text-xs text-muted-foreground">{localDateTime(row.timestamp, locale, row.timeFormatted, 'seconds')}</p>
                 </td>
                 <td className="px-4 py-2.5 text-xs">{t(TYPE_LABELS[row.type])}</td>
                 <td className="max-w-xs px-4 py-2.5">

@@ -18,9 +18,11 @@ import type { ToastType } from './frame';
 import type { GatewayState } from './gateway';
 
 export const DOWNLOAD_TEXTS = {
-  title: '正在打开官方下载页面',
-  message: (name: string) => `已为您在浏览器打开【${name}】下载地址，安装后将自动检测并支持一键免登！`,
-} as const;
+  get title() {
+    return tNow('cockpit.launchFlow.downloadTitle');
+  },
+  message: (name: string) => tNow('cockpit.launchFlow.downloadMessage', { name }),
+};
 
 const BUSY: LaunchOutcome = { success: false, message: 'busy' };
 

@@ -2,6 +2,7 @@
 // the reaction to an expired one, and the session count that every sign-in and sign-out moves
 // on, so that a reply asked for by an earlier session is dropped. The token itself is kept by
 // AuthService.
+import { tNow } from '@/i18n/use-i18n';
 import { AuthService, type AuthReply, type ServiceUser } from '@/api/auth-service';
 import { replyText } from '@/lib/reply-fields';
 import { captureSession, type SessionCheck } from '@/lib/session-check';
@@ -60,7 +61,7 @@ export const createSessionSlice: SliceCreator<SessionSlice, SessionReads> = (set
       // Signed in means a user record and a token: a reply missing either must not leave a
       // token behind, nor show a user whose requests the service would refuse.
       AuthService.logout();
-      throw new Error('服务返回的登录信息不完整，请稍后重试');
+      throw new Error(tNow('cockpit.pageMessages.signInIncomplete'));
     }
     const profile = signedInProfile(reply.user, reply.token);
     set((s) => ({ user: profile, activeModal: null, sessionGeneration: s.sessionGeneration + 1 }));

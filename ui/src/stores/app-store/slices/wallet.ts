@@ -88,10 +88,10 @@ export const createWalletSlice: SliceCreator<WalletSlice, WalletReads> = (set, g
         if (balance !== undefined) setBalance(balance);
         await get().loadUserSubscriptions();
         void get().fetchTransactions();
-        return { success: true, message: reply.message || '5小时滑动配额已满血重置' };
+        return { success: true, message: reply.message || tNow('cockpit.pageMessages.quotaResetDone') };
       } catch (error) {
         console.warn('重置配额失败:', error);
-        return { success: false, message: messageOf(error) || '重置配额失败，请稍后重试' };
+        return { success: false, message: messageOf(error) || tNow('cockpit.pageMessages.quotaResetFailed') };
       }
     },
   };
