@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "tests/desktop/support/desktop_app_test.hpp"
 #include "tests/desktop/support/x11_windows.hpp"
@@ -181,10 +182,15 @@ TEST_F(Tray, XEmbedIconFollowsTheQuotaLevel) {
         return app->page().invoke("set_tray_status", {{"tooltip", nullptr}, {"quota", quota}}).value_or(Json()) ==
                Json{{"resolved", nullptr}};
     };
-    // GTK redraws the icon on its own time: wait for the image to become another.
+    // GTK redraws the icon on its own time: wait for the image to become another, and to
+    // stay so from one look to the next.
     const auto changed_from = [&](const std::string& before) {
         std::string now;
-        EXPECT_TRUE(wait_until([&] { return (now = image()) != before && !now.empty(); }, 10s)) << "the icon did not change";
+        std::string last;
+        EXPECT_TRUE(wait_until([&] {
+            last = std::exchange(now, image());
+            return now != before && !now.empty() && now == last;
+        }, 10s)) << "the icon did not change";
         return now;
     };
 
