@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(args[0], "invoke") == 0) return app::run_invoke(args.subspan(1));
+    if (std::strcmp(args[0], "status") == 0) return app::run_status(args.subspan(1));
     std::cerr << "unknown option: " << args[0] << " (see zarvo-ai --help)\n";
     return 2;
 }

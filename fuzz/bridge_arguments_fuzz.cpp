@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case app::ArgKind::OptionalText: (void)arguments->optional_text(arg.key); break;
                 case app::ArgKind::OptionalTextMap: (void)arguments->text_map(arg.key); break;
                 case app::ArgKind::OptionalRecordList:
-                case app::ArgKind::Record: break;  // typed per row; read by the row's operation
+                case app::ArgKind::Record:
+                case app::ArgKind::OptionalRecord: break;  // typed per row; read by the row's operation
             }
         }
     }

@@ -24,4 +24,7 @@ struct EmbeddedFile {
 // The application's window and tray icons (PNG), generated at build time.
 [[nodiscard]] std::span<const EmbeddedFile> icon_files();
 
+// The tray's quota levels (PNG), named zarvo-ai-<level>-<px>.png, generated at build time.
+[[nodiscard]] std::span<const EmbeddedFile> tray_level_files();
+
 }  // namespace app::assets

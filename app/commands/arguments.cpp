@@ -70,6 +70,12 @@ std::expected<Arguments::Value, std::string> read_one(const ArgSpec& declared, c
             if (!record) return std::unexpected(record.error());
             return std::move(*record);
         }
+        case ArgKind::OptionalRecord: {
+            if (absent) return std::monostate{};
+            auto record = declared.read_record(*value);
+            if (!record) return std::unexpected(record.error());
+            return std::move(*record);
+        }
     }
     return std::unexpected("unknown argument kind");
 }

@@ -1,6 +1,6 @@
 // Reading a command's arguments from the page's JSON object, by the kinds of the command
 // table: required text, optional text, optional map of text, optional list of records,
-// record. Records are read by their own type's rules through a reader function.
+// record, optional record. Records are read by their own type's rules through a reader function.
 #pragma once
 
 #include <any>
@@ -15,7 +15,7 @@
 
 namespace app {
 
-enum class ArgKind { RequiredText, OptionalText, OptionalTextMap, OptionalRecordList, Record };
+enum class ArgKind { RequiredText, OptionalText, OptionalTextMap, OptionalRecordList, Record, OptionalRecord };
 
 // Reads one record (an object, or whatever other JSON form the type accepts).
 // The error names what is wrong, e.g. "missing field `id`".
@@ -33,12 +33,16 @@ std::expected<std::any, std::string> read_record_as(const nlohmann::json& value)
 struct ArgSpec {
     std::string_view key;
     ArgKind kind;
-    RecordReader read_record = nullptr;  // for OptionalRecordList and Record
+    RecordReader read_record = nullptr;  // for OptionalRecordList, Record and OptionalRecord
 };
 
 template <class T>
 constexpr ArgSpec record_arg(std::string_view key) {
     return {key, ArgKind::Record, &read_record_as<T>};
+}
+template <class T>
+constexpr ArgSpec optional_record_arg(std::string_view key) {
+    return {key, ArgKind::OptionalRecord, &read_record_as<T>};
 }
 template <class T>
 constexpr ArgSpec record_list_arg(std::string_view key) {
@@ -78,6 +82,15 @@ public:
             if (const auto* value = std::get_if<std::any>(&it->second)) return std::any_cast<const T&>(*value);
         }
         return T{};
+    }
+
+    // None when the optional record was absent or null.
+    template <class T>
+    [[nodiscard]] std::optional<T> optional_record(std::string_view key) const {
+        auto it = values_.find(key);
+        if (it == values_.end()) return std::nullopt;
+        const auto* value = std::get_if<std::any>(&it->second);
+        return value ? std::optional<T>(std::any_cast<const T&>(*value)) : std::nullopt;
     }
 
 private:

@@ -58,13 +58,17 @@ Result without_desktop() { return std::unexpected(std::string(kNoDesktop)); }
 
 void append_desktop_rows(std::vector<CommandRow>& rows) {
     // ---- Tray and notifications (the page decides what they say and when) ----
+    // No `quota` (or null): nobody is signed in.
     rows.push_back({"set_tray_status",
-                    {{"tooltip", Kind::OptionalText}, {"menuLine", Kind::OptionalText}},
+                    {{"tooltip", Kind::OptionalText},
+                     {"menuLine", Kind::OptionalText},
+                     optional_record_arg<status::QuotaStatus>("quota")},
                     RunsOn::UiThread,
                     [](const Arguments& args, CommandContext& context) -> Result {
                         if (context.presence == nullptr) return without_desktop();
+                        const auto quota = args.optional_record<status::QuotaStatus>("quota").value_or(status::QuotaStatus{});
                         return transform(context.presence->set_tray_status(args.optional_text("tooltip"),
-                                                                           args.optional_text("menuLine")),
+                                                                           args.optional_text("menuLine"), quota),
                                          as_null);
                     }});
     rows.push_back({"show_notification",
@@ -83,6 +87,7 @@ void append_desktop_rows(std::vector<CommandRow>& rows) {
     }
     rows.push_back({"exit_app", {}, RunsOn::UiThread, [](const Arguments&, CommandContext& context) -> Result {
                         if (context.window != nullptr) context.window->request_exit();
+                        if (context.presence != nullptr) context.presence->withdraw();
                         end_process_now();
                     }});
 }

@@ -7,13 +7,16 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -46,13 +49,15 @@ constexpr std::size_t kTaskWorkers = 4;
 // What the start-up thread prepares from the executable's embedded files.
 struct EmbeddedMaterials {
     std::optional<app::assets::AssetCatalogue> page;
-    std::vector<GObjectHandle<GdkPixbuf>> icons;  // smallest first
+    TrayIcons icons;  // each level smallest first; the normal ones are the window's too
     std::string error;
 };
 
-std::vector<GObjectHandle<GdkPixbuf>> decode_icons() {
-    std::vector<GObjectHandle<GdkPixbuf>> icons;
-    for (const auto& file : app::assets::icon_files()) {
+// The embedded images whose names start with `prefix`, smallest first.
+TrayIconSizes decode_icons(std::span<const app::assets::EmbeddedFile> files, std::string_view prefix = {}) {
+    TrayIconSizes icons;
+    for (const auto& file : files) {
+        if (!file.path.starts_with(prefix)) continue;
         auto bytes = app::assets::AssetCatalogue::unpack(file);
         if (!bytes) continue;
         GObjectHandle<GInputStream> stream(g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr));
@@ -74,7 +79,12 @@ EmbeddedMaterials materialise_embedded_files() {
         return materials;
     }
     materials.page.emplace(*page);
-    materials.icons = decode_icons();
+    materials.icons.normal = decode_icons(app::assets::icon_files());
+    constexpr std::array<std::string_view, kTrayLevels - 1> kMarkedNames{"zarvo-ai-low-", "zarvo-ai-critical-",
+                                                                         "zarvo-ai-empty-"};
+    for (std::size_t level = 0; level < kMarkedNames.size(); ++level) {
+        materials.icons.marked[level] = decode_icons(app::assets::tray_level_files(), kMarkedNames[level]);
+    }
     return materials;
 }
 
@@ -113,7 +123,7 @@ int run(const ShellOptions& options) {
 
     // The application's default window icon (the tray uses it too).
     GList* icon_list = nullptr;
-    for (const auto& icon : materials.icons) icon_list = g_list_append(icon_list, icon.get());
+    for (const auto& icon : materials.icons.normal) icon_list = g_list_append(icon_list, icon.get());
     const GListHandle icons(icon_list);
     if (icons) gtk_window_set_default_icon_list(icons.get());
 
@@ -160,6 +170,7 @@ int run(const ShellOptions& options) {
     g_source_remove(on_term);
     g_source_remove(on_int);
     presence.attach_tray(nullptr);
+    presence.withdraw();
     page_view = nullptr;
     tray.reset();
     window.reset();

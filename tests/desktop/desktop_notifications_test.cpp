@@ -3,7 +3,7 @@
 // notifies through a notification service on the test's session bus (received with the
 // program's name, title and body, the body escaped only for a service that reads markup),
 // once per threshold, not while switched off on the settings screen; clicking one shows the
-// window on the plans tab.
+// window on the plans tab. `zarvo-ai status` reads the same share and its class meanwhile.
 #include <gtest/gtest.h>
 
 #include "tests/desktop/support/desktop_app_test.hpp"
@@ -61,6 +61,19 @@ protected:
                                           std::to_string(notification.at("id").get<unsigned>()), "default"});
         ASSERT_EQ(result.exit_status, 0) << result.err;
     }
+    // What `zarvo-ai status --json` says, with its exit status under "exit".
+    [[nodiscard]] Json status() {
+        const auto result = session->run({testing_support::zarvo_executable(), "status", "--json"});
+        Json parsed = Json::parse(result.out, nullptr, false);
+        if (parsed.is_object()) parsed["exit"] = result.exit_status;
+        return parsed;
+    }
+    [[nodiscard]] bool status_reaches(const char* quota_class, int percentage) {
+        return wait_until([&] {
+            const Json now = status();
+            return now.is_object() && now["class"] == quota_class && now["percentage"] == percentage && now["exit"] == 0;
+        }, 10s);
+    }
     [[nodiscard]] std::string active_tab() { return run("return window.__appStore.getState().activeTab;").dump(); }
 
     std::string item;
@@ -110,6 +123,8 @@ TEST_F(DesktopNotifications, SignedInTheTrayShowsTheDefaultPlanAndThresholdsNoti
     EXPECT_TRUE(low.at("body").get<std::string>().starts_with(name + " · 5 小时额度 12%")) << low.dump();
     EXPECT_EQ(low.at("actions"), (Json{"default", "显示 Zarvo AI 主界面"}));
     EXPECT_EQ(low.at("replaces_id"), 0);
+    EXPECT_TRUE(status_reaches("low", 12)) << status().dump();
+    EXPECT_TRUE(status().value("text", "").starts_with(name + " · 5h 12%")) << status().dump();
 
     // Further down in the same window: nothing at 11 %, the 5 % notice replaces the first.
     ASSERT_NO_FATAL_FAILURE(set_share(11));
@@ -118,6 +133,7 @@ TEST_F(DesktopNotifications, SignedInTheTrayShowsTheDefaultPlanAndThresholdsNoti
     ASSERT_TRUE(critical.is_object());
     EXPECT_EQ(critical.at("summary"), "5 小时额度即将用尽（不足 5%）");
     EXPECT_EQ(critical.at("replaces_id"), low.at("id"));
+    EXPECT_TRUE(status_reaches("critical", 3)) << status().dump();
 
     // Clicked while the window is hidden on another tab: it comes back on the plans tab.
     EXPECT_EQ(app->page().invoke("close_window").value_or(Json()), (Json{{"resolved", nullptr}}));
@@ -129,6 +145,7 @@ TEST_F(DesktopNotifications, SignedInTheTrayShowsTheDefaultPlanAndThresholdsNoti
 
     // Used up, then refilled: one more notice.
     ASSERT_NO_FATAL_FAILURE(set_share(0));
+    EXPECT_TRUE(status_reaches("empty", 0)) << status().dump();
     ASSERT_NO_FATAL_FAILURE(set_share(100));
     const Json refilled = next_notification();
     ASSERT_TRUE(refilled.is_object());
@@ -139,6 +156,8 @@ TEST_F(DesktopNotifications, SignedInTheTrayShowsTheDefaultPlanAndThresholdsNoti
     ASSERT_EQ(run("window.__appStore.getState().logout(); return true;"), true);
     EXPECT_TRUE(wait_until([&] { return tooltip() == "(<('', @a(iiay) [], 'Zarvo AI - 极简 AI 订阅加速与客户端中控', '')>,)\n"; }, 10s))
         << tooltip();
+    EXPECT_EQ(status(), (Json{{"text", "Zarvo AI: signed out"}, {"tooltip", "Zarvo AI - 极简 AI 订阅加速与客户端中控"},
+                              {"class", "signed-out"}, {"percentage", 0}, {"exit", 3}}));
 }
 
 TEST_F(DesktopNotifications, TextsAreShownAsTheyAreAndAClickTellsThePageWhichOne) {

@@ -1,10 +1,14 @@
 // The tray in real tray hosts: trayer (XEmbed, clicked with xdotool) and a
 // StatusNotifierWatcher on a private session bus (driven with gdbus, as a panel would),
-// with the tooltip and menu line the page gives it.
+// with the tooltip, menu line and quota level the page gives it, and what `zarvo-ai status`
+// reads of it meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <utility>
 
 #include "tests/desktop/support/desktop_app_test.hpp"
 #include "tests/desktop/support/x11_windows.hpp"
@@ -12,6 +16,7 @@
 namespace {
 
 using namespace shell_testing;
+namespace fs = std::filesystem;
 
 class Tray : public DesktopAppTest {
 protected:
@@ -160,6 +165,53 @@ TEST_F(Tray, XEmbedTooltipAndMenuLineFollowThePage) {
     EXPECT_TRUE(app->process().running());
 }
 
+// The XEmbed icon's image as the tray shows it, grabbed from the screen: the level icons
+// differ from one another, and the grey one has no colour at all.
+TEST_F(Tray, XEmbedIconFollowsTheQuotaLevel) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::XEmbed));
+    const auto icon = find_tray_icon(*session, 20s);
+    ASSERT_TRUE(icon) << "no tray icon in trayer";
+    const auto image = [&] { return session->run({"import", "-window", *icon, "-depth", "8", "rgb:-"}).out; };
+    // The strongest colour in the icon (HSL saturation, 0 to 1).
+    const auto saturation = [&] {
+        const auto out = session->run({"import", "-window", *icon, "-colorspace", "HSL", "-format", "%[fx:maxima.g]", "info:"}).out;
+        return out.empty() ? -1.0 : std::stod(out);
+    };
+    const auto set_quota = [&](const char* quota_class) {
+        const Json quota{{"class", quota_class}, {"percentage", 10}, {"text", "Pro"}};
+        return app->page().invoke("set_tray_status", {{"tooltip", nullptr}, {"quota", quota}}).value_or(Json()) ==
+               Json{{"resolved", nullptr}};
+    };
+    // GTK redraws the icon on its own time: wait for the image to become another, and to
+    // stay so from one look to the next.
+    const auto changed_from = [&](const std::string& before) {
+        std::string now;
+        std::string last;
+        EXPECT_TRUE(wait_until([&] {
+            last = std::exchange(now, image());
+            return now != before && !now.empty() && now == last;
+        }, 10s)) << "the icon did not change";
+        return now;
+    };
+
+    // Nobody is signed in: grey.
+    ASSERT_TRUE(wait_until([&] { const double s = saturation(); return s >= 0 && s < 0.1; }, 10s)) << saturation();
+    const std::string grey = image();
+    ASSERT_TRUE(set_quota("ok"));
+    const std::string normal = changed_from(grey);
+    EXPECT_GT(saturation(), 0.5);
+    ASSERT_TRUE(set_quota("low"));
+    const std::string low = changed_from(normal);
+    ASSERT_TRUE(set_quota("critical"));
+    const std::string critical = changed_from(low);
+    EXPECT_NE(critical, normal);
+    ASSERT_TRUE(set_quota("empty"));
+    (void)changed_from(critical);
+    EXPECT_TRUE(wait_until([&] { return image() == grey; }, 10s)) << "used up is the signed-out grey";
+    ASSERT_TRUE(set_quota("ok"));
+    EXPECT_TRUE(wait_until([&] { return image() == normal; }, 10s));
+}
+
 class SniTray : public Tray {
 protected:
     testing_support::ProcessResult call(const std::string& path, const std::string& method,
@@ -186,10 +238,12 @@ TEST_F(SniTray, RegistersWithTheWatcherAndDescribesItself) {
     EXPECT_EQ(property("ItemIsMenu"), "(<false>,)\n");
     EXPECT_EQ(property("Menu"), "(<objectpath '/MenuBar'>,)\n");
     EXPECT_EQ(property("Status"), "(<'Active'>,)\n");
+    // Nobody is signed in: the grey icon, in the panel sizes.
     const auto pixmaps = property("IconPixmap");
-    EXPECT_NE(pixmaps.find("(32, 32, [byte 0x"), std::string::npos) << pixmaps.substr(0, 80);
-    EXPECT_NE(pixmaps.find("(128, 128, [0x"), std::string::npos);
-    EXPECT_NE(pixmaps.find("(256, 256, [0x"), std::string::npos);
+    EXPECT_NE(pixmaps.find("(16, 16, [byte 0x"), std::string::npos) << pixmaps.substr(0, 80);
+    for (const char* size : {"(22, 22, [0x", "(24, 24, [0x", "(32, 32, [0x", "(48, 48, [0x", "(64, 64, [0x"}) {
+        EXPECT_NE(pixmaps.find(size), std::string::npos) << size;
+    }
 
     // The two entries, `show` first, labelled and enabled, under a root that opens them.
     EXPECT_EQ(call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out,
@@ -245,10 +299,14 @@ TEST_F(SniTray, TooltipAndInformationLineFollowThePageAndAreToldToTheHost) {
         return call("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", name}).out;
     };
     const auto layout = [&] { return call("/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}).out; };
-    // The next two signals the host heard, in either order.
+    // The next two signals the host heard, in either order. The icon's change to grey when
+    // the page first said nobody is signed in may come first: it is not this test's concern.
     const auto signals = [&] {
         std::vector<std::string> heard;
-        for (int i = 0; i < 2; ++i) heard.push_back(session->wait_for_watcher_line("signal ", 10s).value_or("nothing"));
+        while (heard.size() < 2) {
+            auto line = session->wait_for_watcher_line("signal ", 10s).value_or("nothing");
+            if (line != "signal NewIcon") heard.push_back(std::move(line));
+        }
         std::ranges::sort(heard);
         return heard;
     };
@@ -283,6 +341,82 @@ TEST_F(SniTray, TooltipAndInformationLineFollowThePageAndAreToldToTheHost) {
     EXPECT_EQ(layout(), "(uint32 3, (0, {'children-display': <'submenu'>}, [" + entries);
     const auto gone = call("/MenuBar", "com.canonical.dbusmenu.GetProperty", {"3", "label"});
     EXPECT_NE(gone.err.find("no property label on menu item 3"), std::string::npos) << gone.err;
+}
+
+// The icon follows the quota's class as the page's share crosses 20 %, 5 % and 0, and
+// `zarvo-ai status` reads the same figures from the running program until it quits.
+TEST_F(SniTray, IconFollowsTheQuotaLevelAndTheStatusCommandReadsIt) {
+    ASSERT_NO_FATAL_FAILURE(start(TrayHost::StatusNotifierWatcher));
+    auto registered = session->wait_for_registered_item(20s);
+    ASSERT_TRUE(registered);
+    item = *registered;
+    const auto pixmaps = [&] {
+        return call("/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "IconPixmap"}).out;
+    };
+    // Every step changes the tooltip, whose signal comes last: what the host heard up to it
+    // is what this step changed.
+    int step = 0;
+    const auto set_quota = [&](const Json& quota) {
+        const std::string tooltip = "Zarvo AI · step " + std::to_string(++step);
+        EXPECT_EQ(app->page().invoke("set_tray_status", {{"tooltip", tooltip}, {"menuLine", nullptr}, {"quota", quota}}).value_or(Json()),
+                  (Json{{"resolved", nullptr}}));
+        std::vector<std::string> heard;
+        for (;;) {
+            auto line = session->wait_for_watcher_line("signal ", 10s);
+            if (!line || *line == "signal NewToolTip") break;
+            heard.push_back(*line);
+        }
+        return heard;
+    };
+    const auto quota = [](const char* quota_class, int percentage) {
+        return Json{{"class", quota_class}, {"percentage", percentage}, {"text", "Pro · 5h " + std::to_string(percentage) + "%"}};
+    };
+    const std::vector<std::string> new_icon{"signal NewIcon"};
+    const std::vector<std::string> nothing;
+    const auto status = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), {testing_support::zarvo_executable(), "status"});
+        return session->run(options);
+    };
+
+    (void)set_quota(nullptr);  // whatever the page's first status left unheard is passed over
+    EXPECT_EQ(set_quota(quota("ok", 58)), new_icon);
+    const auto normal = pixmaps();
+    EXPECT_NE(normal.find("(256, 256, [0x"), std::string::npos) << "the application's own icon";
+    EXPECT_EQ(set_quota(quota("ok", 20)), nothing);
+    EXPECT_EQ(set_quota(quota("low", 19)), new_icon);
+    const auto low = pixmaps();
+    EXPECT_EQ(set_quota(quota("low", 5)), nothing);
+    EXPECT_EQ(set_quota(quota("critical", 4)), new_icon);
+    const auto critical = pixmaps();
+
+    const auto shown = status({"--json"});
+    EXPECT_EQ(shown.exit_status, 0) << shown.out << shown.err;
+    EXPECT_EQ(Json::parse(shown.out, nullptr, false),
+              (Json{{"text", "Pro · 5h 4%"}, {"tooltip", "Zarvo AI · step 6"}, {"class", "critical"}, {"percentage", 4}}));
+    const fs::path file = session->dir() / "runtime/zarvo-ai/status.json";
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+
+    EXPECT_EQ(set_quota(quota("empty", 0)), new_icon);
+    const auto empty = pixmaps();
+    // An image plan (ok however few credits) has the normal icon back.
+    EXPECT_EQ(set_quota(quota("ok", 1)), new_icon);
+    EXPECT_EQ(pixmaps(), normal);
+    EXPECT_EQ(set_quota(nullptr), new_icon) << "signed out: grey";
+    EXPECT_EQ(pixmaps(), empty);
+    EXPECT_EQ(std::set<std::string>({normal, low, critical, empty}).size(), 4u) << "four different icons";
+
+    const auto signed_out = status({});
+    EXPECT_EQ(signed_out.out, "Zarvo AI: signed out\n");
+    EXPECT_EQ(signed_out.exit_status, 3);
+
+    // Quitting takes the file away with the program.
+    ASSERT_EQ(call("/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"}).exit_status, 0);
+    EXPECT_EQ(app->process().wait_for_exit(15s), 0);
+    EXPECT_FALSE(fs::exists(file));
+    const auto gone = status({});
+    EXPECT_EQ(gone.out, "Zarvo AI is not running\n");
+    EXPECT_EQ(gone.exit_status, 3);
 }
 
 // GTK counts a minimized window as visible, but for the tray it is out of sight, and so is

@@ -1,7 +1,7 @@
 // A minimal StatusNotifierWatcher for the tray tests: owns the watcher's bus name, takes
 // item registrations and prints "ready", then "registered <service>" for each item, and
-// then each change signal of a registered item as a host hears it: "signal NewToolTip" and
-// "signal LayoutUpdated <revision>".
+// then each change signal of a registered item as a host hears it: "signal NewToolTip",
+// "signal NewIcon" (any signal of the item by its name) and "signal LayoutUpdated <revision>".
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -43,7 +43,7 @@ void on_call(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, con
         items.emplace_back(service);
         // Signals come from the item's own connection, whatever name it registered with.
         g_dbus_connection_signal_subscribe(bus, g_dbus_method_invocation_get_sender(invocation),
-                                           "org.kde.StatusNotifierItem", "NewToolTip", "/StatusNotifierItem", nullptr,
+                                           "org.kde.StatusNotifierItem", nullptr, "/StatusNotifierItem", nullptr,
                                            G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
         g_dbus_connection_signal_subscribe(bus, g_dbus_method_invocation_get_sender(invocation),
                                            "com.canonical.dbusmenu", "LayoutUpdated", "/MenuBar", nullptr,

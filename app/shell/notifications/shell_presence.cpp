@@ -24,9 +24,15 @@ std::optional<std::string> present_text(const std::optional<std::string>& text) 
 }  // namespace
 
 std::expected<void, std::string> ShellPresence::set_tray_status(const std::optional<std::string>& tooltip,
-                                                                const std::optional<std::string>& menu_line) {
+                                                                const std::optional<std::string>& menu_line,
+                                                                const app::status::QuotaStatus& quota) {
     if (tray_ == nullptr) return std::unexpected("the tray is not set up");
-    tray_->set_status(present_text(tooltip), present_text(menu_line));
+    tray_->set_status(present_text(tooltip), present_text(menu_line), quota.quota_class);
+    app::status::QuotaStatus shown = quota;
+    shown.text = valid_text(quota.text);
+    // The tray has changed whatever happens to the file: without a runtime folder (or on a
+    // full disk) status bars find no program, which is all they could be told.
+    (void)status_file_.publish({std::move(shown), tray_->tooltip()});
     return {};
 }
 

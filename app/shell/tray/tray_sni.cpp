@@ -104,6 +104,11 @@ void SniTray::emit(const char* path, const char* interface, const char* signal, 
     g_dbus_connection_emit_signal(bus_.get(), nullptr, path, interface, signal, parameters, nullptr);
 }
 
+void SniTray::set_icon(const std::vector<GdkPixbuf*>& icons) {
+    item_.pixmaps.reset(sni::item_pixmaps(icons));
+    emit(sni::kItemPath, "org.kde.StatusNotifierItem", "NewIcon", nullptr);
+}
+
 void SniTray::set_tooltip(std::string tooltip) {
     if (tooltip == item_.tooltip) return;
     item_.tooltip = std::move(tooltip);

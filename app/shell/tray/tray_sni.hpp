@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] const std::string& bus_name() const { return bus_name_; }
 
+    // Changes the icon's pixmaps (one per size) and tells the host (NewIcon).
+    void set_icon(const std::vector<GdkPixbuf*>& icons);
     // Changes the tooltip and tells the host (NewToolTip).
     void set_tooltip(std::string tooltip);
     // Tells the host that the menu's layout changed (LayoutUpdated with its revision).

@@ -31,6 +31,8 @@ bool StatusIconTray::is_embedded() const { return gtk_status_icon_is_embedded(GT
 
 void StatusIconTray::set_visible(bool visible) { gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_.get()), visible); }
 
+void StatusIconTray::set_icon(GdkPixbuf* icon) { gtk_status_icon_set_from_pixbuf(GTK_STATUS_ICON(icon_.get()), icon); }
+
 void StatusIconTray::set_tooltip(const std::string& tooltip) {
     gtk_status_icon_set_tooltip_text(GTK_STATUS_ICON(icon_.get()), tooltip.c_str());
 }

@@ -19,6 +19,7 @@ public:
     StatusIconTray& operator=(const StatusIconTray&) = delete;
 
     void set_visible(bool visible);
+    void set_icon(GdkPixbuf* icon);
     // Plain text; GTK shows it without reading markup.
     void set_tooltip(const std::string& tooltip);
     // Whether a tray has taken the icon in.

@@ -56,6 +56,35 @@ TEST(EmbeddedIcons, HoldTheThreeWindowIconSizes) {
     EXPECT_EQ(names, (std::set<std::string>{"128x128.png", "128x128@2x.png", "32x32.png"}));
 }
 
+// Each quota level of the tray in each panel size, as drawn: a missing one would quietly
+// leave the tray on the normal icon.
+TEST(EmbeddedTrayIcons, HoldEachLevelInEachPanelSizeAsDrawn) {
+    std::set<std::string> names;
+    for (const auto& file : app::assets::tray_level_files()) {
+        names.insert(std::string(file.path));
+        auto bytes = AssetCatalogue::unpack(file);
+        ASSERT_TRUE(bytes) << bytes.error();
+        EXPECT_EQ(*bytes, read_file(testing_support::source_dir() / "icons/tray" / std::string(file.path)));
+        // The PNG header's width and height (big-endian, bytes 16 to 23) match the name.
+        ASSERT_GE(bytes->size(), 24u);
+        const auto number = [&](size_t at) {
+            return (static_cast<unsigned char>((*bytes)[at]) << 24) | (static_cast<unsigned char>((*bytes)[at + 1]) << 16) |
+                   (static_cast<unsigned char>((*bytes)[at + 2]) << 8) | static_cast<unsigned char>((*bytes)[at + 3]);
+        };
+        const std::string path(file.path);
+        const auto size = std::to_string(number(16));
+        EXPECT_EQ(number(16), number(20)) << path;
+        EXPECT_TRUE(path.ends_with("-" + size + ".png")) << path << " is " << size << " px";
+    }
+    std::set<std::string> expected;
+    for (const char* level : {"low", "critical", "empty"}) {
+        for (const char* size : {"16", "22", "24", "32", "48", "64"}) {
+            expected.insert(std::string("zarvo-ai-") + level + "-" + size + ".png");
+        }
+    }
+    EXPECT_EQ(names, expected);
+}
+
 TEST(MimeTypes, FollowTheExtensionCaseInsensitively) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"index.html", "text/html"},

@@ -1,7 +1,8 @@
 // The rows of the command table that need the desktop shell. The window rows each reach
 // their window request and pass the shell's failure on; the tray and notification rows hand
-// the page's texts to the shell as they are. Without the shell (the headless CLI) they all
-// reject, except exit_app, which ends the process with status 0 in both worlds.
+// the page's texts (and the quota's class) to the shell as they are. Without the shell (the
+// headless CLI) they all reject, except exit_app, which ends the process with status 0 in
+// both worlds, taking down what the shell would leave behind.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,12 +39,19 @@ class RecordingPresence : public app::DesktopPresence {
 public:
     std::vector<std::string> calls;
     std::optional<std::string> failure;
+    std::string withdraw_marker;  // a file written by withdraw (seen across a death test)
 
     std::expected<void, std::string> set_tray_status(const std::optional<std::string>& tooltip,
-                                                     const std::optional<std::string>& menu_line) override {
-        calls.push_back("tray " + tooltip.value_or("<absent>") + " | " + menu_line.value_or("<absent>"));
+                                                     const std::optional<std::string>& menu_line,
+                                                     const app::status::QuotaStatus& quota) override {
+        calls.push_back("tray " + tooltip.value_or("<absent>") + " | " + menu_line.value_or("<absent>") + " | " +
+                        std::string(app::status::class_name(quota.quota_class)) + " " +
+                        std::to_string(quota.percentage) + " " + quota.text);
         if (failure) return std::unexpected(*failure);
         return {};
+    }
+    void withdraw() override {
+        if (!withdraw_marker.empty()) std::ofstream(withdraw_marker) << "withdrawn";
     }
     std::expected<void, std::string> show_notification(const std::string& id, const std::string& title,
                                                        const std::string& body) override {
@@ -110,10 +118,15 @@ TEST(PresenceCommands, HandTheTextsToTheShellAsTheyAre) {
         std::string call;
     };
     const std::vector<Case> cases{
-        {"set_tray_status", {{"tooltip", "Zarvo AI · <b>Pro</b>"}, {"menuLine", "Pro_Plan · 42%"}},
-         "tray Zarvo AI · <b>Pro</b> | Pro_Plan · 42%"},
-        {"set_tray_status", {{"tooltip", nullptr}}, "tray <absent> | <absent>"},
-        {"set_tray_status", nlohmann::json::object(), "tray <absent> | <absent>"},
+        {"set_tray_status",
+         {{"tooltip", "Zarvo AI · <b>Pro</b>"},
+          {"menuLine", "Pro_Plan · 42%"},
+          {"quota", {{"class", "ok"}, {"percentage", 42}, {"text", "Pro_Plan · 5h 42%"}}}},
+         "tray Zarvo AI · <b>Pro</b> | Pro_Plan · 42% | ok 42 Pro_Plan · 5h 42%"},
+        {"set_tray_status", {{"quota", {{"class", "critical"}, {"percentage", 0}, {"text", ""}}}},
+         "tray <absent> | <absent> | critical 0 "},
+        {"set_tray_status", {{"tooltip", nullptr}, {"quota", nullptr}}, "tray <absent> | <absent> | signed-out 0 "},
+        {"set_tray_status", nlohmann::json::object(), "tray <absent> | <absent> | signed-out 0 "},
         {"show_notification", {{"id", "quota-1"}, {"title", "T"}, {"body", "a & <b>"}, {"extra", 1}},
          "notify quota-1 | T | a & <b>"},
     };
@@ -134,6 +147,27 @@ TEST(PresenceCommands, RefuseUnreadableArgumentsAndPassTheShellsFailureOn) {
         EXPECT_EQ(app::dispatch("show_notification", args, context).kind, app::CallOutcome::Kind::BadArguments) << args;
         EXPECT_TRUE(presence.calls.empty());
     }
+    struct Refused {
+        nlohmann::json quota;
+        std::string message;
+    };
+    const std::vector<Refused> refused{
+        {"low", "expected an object, found string"},
+        {{{"class", "warning"}, {"percentage", 10}, {"text", "x"}}, "unknown class \"warning\""},
+        {{{"percentage", 10}, {"text", "x"}}, "missing text field `class`"},
+        {{{"class", "low"}, {"percentage", 10.5}, {"text", "x"}}, "missing whole-number field `percentage`"},
+        {{{"class", "low"}, {"percentage", 101}, {"text", "x"}}, "`percentage` must be 0 to 100"},
+        {{{"class", "ok"}, {"percentage", -1}, {"text", "x"}}, "`percentage` must be 0 to 100"},
+        {{{"class", "ok"}, {"percentage", 50}}, "missing text field `text`"},
+    };
+    for (const auto& [quota, message] : refused) {
+        RecordingPresence presence;
+        app::CommandContext context{nullptr, &presence};
+        auto outcome = app::dispatch("set_tray_status", {{"tooltip", "t"}, {"quota", quota}}, context);
+        EXPECT_EQ(outcome.kind, app::CallOutcome::Kind::BadArguments) << quota;
+        EXPECT_EQ(outcome.message, "invalid args `quota` for command `set_tray_status`: " + message);
+        EXPECT_TRUE(presence.calls.empty());
+    }
     RecordingPresence presence;
     presence.failure = "no desktop notification service answers: gone";
     app::CommandContext context{nullptr, &presence};
@@ -142,19 +176,24 @@ TEST(PresenceCommands, RefuseUnreadableArgumentsAndPassTheShellsFailureOn) {
     EXPECT_EQ(outcome.message, *presence.failure);
 }
 
-TEST(WindowCommandsDeathTest, ExitAppAsksTheLoopToQuitThenEndsWithStatusZero) {
+TEST(WindowCommandsDeathTest, ExitAppAsksTheLoopToQuitAndWithdrawsThenEndsWithStatusZero) {
     testing_support::TempDir dir;
     const auto marker = (dir.path() / "exit").string();
+    const auto withdrawn = (dir.path() / "withdrawn").string();
     EXPECT_EXIT(
         {
             RecordingWindow window;
             window.exit_marker = marker;
+            RecordingPresence presence;
+            presence.withdraw_marker = withdrawn;
             app::CommandContext context{&window};
+            context.presence = &presence;
             (void)app::dispatch("exit_app", nlohmann::json::object(), context);
             std::abort();  // not reached: exit_app never returns
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(testing_support::read_file(marker), "exit requested");
+    EXPECT_EQ(testing_support::read_file(withdrawn), "withdrawn");
 }
 
 TEST(HeadlessCli, WindowCommandsRejectWithAClearMessage) {

@@ -27,6 +27,7 @@ import type {
   InjectedModelItem,
   InvokeFunction,
   OperationResult,
+  TrayStatus,
 } from '@/types/native';
 
 const DEFAULT_AUTO_COMPACT_LIMIT = 900_000;
@@ -112,10 +113,13 @@ export class DesktopBridge {
 
   // --- Tray and desktop notifications -------------------------------------------------
 
-  /** The tray's tooltip and menu information line; null brings back the plain title and no
-   *  line. False outside the shell or when the shell refused. */
-  static async setTrayStatus(tooltip: string | null, menuLine: string | null): Promise<boolean> {
-    const outcome = await call<null>('set_tray_status', { tooltip, menuLine });
+  /** The tray's tooltip and menu information line (null brings back the plain title and no
+   *  line) and the quota's class, share and status-bar line (null: signed out), which pick
+   *  the tray icon and are what `zarvo-ai status` reports. False outside the shell or when
+   *  the shell refused. */
+  static async setTrayStatus(status: TrayStatus): Promise<boolean> {
+    const { tooltip, menuLine, quota } = status;
+    const outcome = await call<null>('set_tray_status', { tooltip, menuLine, quota });
     if (outcome && !outcome.ok) console.warn('更新托盘状态失败:', outcome.error);
     return outcome?.ok === true;
   }

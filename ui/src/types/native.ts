@@ -64,6 +64,29 @@ export interface OperationResult {
 
 export type CustomPaths = Record<string, string>;
 
+/** The default plan's quota as status bars style it: the normal tray icon at 20 % or more
+ *  (and for image plans), a marked one under 20 % and under 5 %, grey when used up, expired,
+ *  without a plan or signed out. */
+export type QuotaClass = 'ok' | 'low' | 'critical' | 'empty' | 'signed-out';
+
+export interface TrayQuota {
+  class: QuotaClass;
+  /** Whole percent left, 0 to 100. */
+  percentage: number;
+  /** The status bar's line, e.g. "双模月度尊享订阅 · 5h 58% · 2h 13m". */
+  text: string;
+}
+
+/** What the tray shows: `set_tray_status`'s arguments. */
+export interface TrayStatus {
+  /** null: the tray's plain title. */
+  tooltip: string | null;
+  /** null: no information line in the tray menu. */
+  menuLine: string | null;
+  /** null: signed out. */
+  quota: TrayQuota | null;
+}
+
 export type InvokeFunction = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
 /** Sends one piece of an installer download as raw bytes; resolves with the core's reply

@@ -46,26 +46,49 @@ describe('quota glance', () => {
     store.getState().tickCountdowns();
     await settle();
     expect(only(calls, 'set_tray_status')).toEqual([
-      { tooltip: null, menuLine: null },
+      { tooltip: null, menuLine: null, quota: null },
       {
         tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新',
         menuLine: '双模月度尊享订阅 · 5 小时额度 42% · 2 小时 15 分 后刷新',
+        quota: { class: 'ok', percentage: 42, text: '双模月度尊享订阅 · 5h 42% · 2h 15m' },
       },
     ]);
     // 8100 s less two ticks is within the 135th minute: still 2 h 15 m; at 8040 s it is 2 h 14 m.
     for (let i = 0; i < 58; i += 1) store.getState().tickCountdowns();
     await settle();
     expect(only(calls, 'set_tray_status').at(-1)?.menuLine).toBe('双模月度尊享订阅 · 5 小时额度 42% · 2 小时 14 分 后刷新');
+    expect(only(calls, 'set_tray_status').at(-1)?.quota).toEqual({ class: 'ok', percentage: 42, text: '双模月度尊享订阅 · 5h 42% · 2h 14m' });
     expect(only(calls, 'set_tray_status')).toHaveLength(3);
 
     setLocale('en-US');
     store.setState({ user: { ...GUEST_PROFILE } });
     await settle();
     expect(only(calls, 'set_tray_status').slice(-2)).toEqual([
-      { tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m', menuLine: '双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m' },
-      { tooltip: null, menuLine: null },
+      {
+        tooltip: 'Zarvo AI · 双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m',
+        menuLine: '双模月度尊享订阅 · 5-hour quota 42% · refills in 2 h 14 m',
+        quota: { class: 'ok', percentage: 42, text: '双模月度尊享订阅 · 5h 42% · 2h 14m' },
+      },
+      { tooltip: null, menuLine: null, quota: null },
     ]);
     expect(only(calls, 'show_notification')).toEqual([]);
+  });
+
+  it('tells the tray each class as the share crosses 20 %, 5 % and 0, and not again within a class', async () => {
+    const calls = fakeShell();
+    const store = createAppStore();
+    start(store);
+    for (const percent of [20, 19, 5, 4, 1, 0]) signedIn(store, plan(percent, 0));
+    await settle();
+    expect(only(calls, 'set_tray_status').map((args) => args.quota)).toEqual([
+      null,
+      { class: 'ok', percentage: 20, text: '双模月度尊享订阅 · 5h 20%' },
+      { class: 'low', percentage: 19, text: '双模月度尊享订阅 · 5h 19%' },
+      { class: 'low', percentage: 5, text: '双模月度尊享订阅 · 5h 5%' },
+      { class: 'critical', percentage: 4, text: '双模月度尊享订阅 · 5h 4%' },
+      { class: 'critical', percentage: 1, text: '双模月度尊享订阅 · 5h 1%' },
+      { class: 'empty', percentage: 0, text: '双模月度尊享订阅 · 5h 0%' },
+    ]);
   });
 
   it('tells each threshold once per window and the refill, and opens the plans tab on a click', async () => {

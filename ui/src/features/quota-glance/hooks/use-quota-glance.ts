@@ -1,6 +1,6 @@
 // The service that keeps the tray and the desktop notifications in step with the default
 // plan: it follows the store (every load and every tick of the countdown) and the language,
-// and calls the bridge only when the tray's text or the plan's share changed. A click on one
+// and calls the bridge only when the tray's text, its quota class or the plan's share changed. A click on one
 // of its notifications opens the plans tab.
 import { useEffect } from 'react';
 import { getBrandName, getLocale, subscribeLocale } from '@/i18n/locale-state';
@@ -30,11 +30,11 @@ export function startQuotaGlance(store: AppStore): () => void {
     const state = store.getState();
     const glance = glanceOf(selectDefaultPlan(state), state.user.isLoggedIn);
 
-    const tray = trayStatusFor(glance, getLocale(), getBrandName());
+    const tray = trayStatusFor(glance, getLocale(), getBrandName(), state.user.isLoggedIn);
     const trayKey = JSON.stringify(tray);
     if (trayKey !== shownTray) {
       shownTray = trayKey;
-      void DesktopBridge.setTrayStatus(tray.tooltip, tray.menuLine);
+      void DesktopBridge.setTrayStatus(tray);
     }
 
     // Expired and image plans have no 5-hour window to announce.

@@ -1,9 +1,11 @@
 // What the tray shows of the default plan: its name, its 5-hour share (or, for image plans,
-// the credits left) and the countdown to the next refill, to the minute. Pure, so that every
-// rule has a table test; the plain title (null) when signed out or without plans.
+// the credits left) and the countdown to the next refill, to the minute; and the quota's class,
+// which picks the tray icon and is what `zarvo-ai status` hands to status bars. Pure, so that
+// every rule has a table test; the plain title (null) when signed out or without plans.
 import { translate } from '@/i18n/translate';
 import { imageCredits, shownPercent } from '@/lib/quota-math';
 import type { PlanRecord } from '@/types/account';
+import type { QuotaClass, TrayStatus } from '@/types/native';
 
 /** The default plan as the tray and the notifications see it. */
 export interface PlanGlance {
@@ -17,14 +19,13 @@ export interface PlanGlance {
   minutesLeft: number;
 }
 
-export interface TrayStatus {
-  /** null: the tray's plain title. */
-  tooltip: string | null;
-  /** null: no information line in the tray menu. */
-  menuLine: string | null;
-}
+export const PLAIN_TRAY: TrayStatus = { tooltip: null, menuLine: null, quota: null };
 
-export const PLAIN_TRAY: TrayStatus = { tooltip: null, menuLine: null };
+/** Most severe first: the share under `below` percent takes `quotaClass`. */
+const MARKED_CLASSES: readonly { below: number; quotaClass: QuotaClass }[] = [
+  { below: 5, quotaClass: 'critical' },
+  { below: 20, quotaClass: 'low' },
+];
 
 const SEPARATOR = ' · ';
 
@@ -67,8 +68,34 @@ export function planFigures(glance: PlanGlance, locale: string): string {
   return parts.join(SEPARATOR);
 }
 
-export function trayStatusFor(glance: PlanGlance | null, locale: string, brand: string): TrayStatus {
-  if (!glance) return PLAIN_TRAY;
+export function quotaClassOf(glance: PlanGlance): QuotaClass {
+  if (glance.image && !glance.expired) return 'ok';
+  if (glance.expired || glance.percent <= 0) return 'empty';
+  return MARKED_CLASSES.find((level) => glance.percent < level.below)?.quotaClass ?? 'ok';
+}
+
+/** The short line for status bars: the 5-hour share as "5h 58%" and the countdown alone, in
+ *  the compact "2h 13m" form that fits a panel in any language. */
+export function statusLine(glance: PlanGlance, locale: string): string {
+  if (glance.expired || glance.image) return planFigures(glance, locale);
+  const parts = [glance.name, `5h ${glance.percent}%`];
+  if (glance.minutesLeft > 0) {
+    const hours = Math.floor(glance.minutesLeft / 60);
+    parts.push(hours > 0 ? `${hours}h ${glance.minutesLeft % 60}m` : `${glance.minutesLeft}m`);
+  }
+  return parts.join(SEPARATOR);
+}
+
+export function trayStatusFor(glance: PlanGlance | null, locale: string, brand: string, signedIn: boolean): TrayStatus {
+  if (!glance) {
+    // Signed in without a plan: nothing to use, so the grey icon, and the brand as the line.
+    return signedIn ? { ...PLAIN_TRAY, quota: { class: 'empty', percentage: 0, text: brand } } : PLAIN_TRAY;
+  }
   const figures = planFigures(glance, locale);
-  return { tooltip: `${brand}${SEPARATOR}${figures}`, menuLine: figures };
+  const quotaClass = quotaClassOf(glance);
+  return {
+    tooltip: `${brand}${SEPARATOR}${figures}`,
+    menuLine: figures,
+    quota: { class: quotaClass, percentage: glance.expired ? 0 : glance.percent, text: statusLine(glance, locale) },
+  };
 }
