@@ -5,6 +5,7 @@
 import { simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
 import { copyText } from '@/lib/bridge/clipboard';
 import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
+import { gatewayStatus, runGatewayChecks, startGateway, stopGateway } from '@/lib/bridge/local-gateway';
 import {
   appendInstallerChunk,
   cancelInstallerDownload,
@@ -333,6 +334,13 @@ export class DesktopBridge {
   static readonly finishInstallerDownload = finishInstallerDownload;
   static readonly cancelInstallerDownload = cancelInstallerDownload;
   static readonly openDownloadsFolder = openDownloadsFolder;
+
+  // --- Local relay (lib/bridge/local-gateway.ts) --------------------------------------
+
+  static readonly startGateway = startGateway;
+  static readonly stopGateway = stopGateway;
+  static readonly gatewayStatus = gatewayStatus;
+  static readonly runGatewayChecks = runGatewayChecks;
 }
 
 function toConfigSnapshot(value: Record<string, unknown>): ConfigSnapshot {
