@@ -11,8 +11,11 @@
 namespace clients::gateway {
 namespace {
 
-// How much of the upstream answer is read at once; one piece is in flight at a time.
-constexpr gsize kPieceSize = 64 * 1024;
+// How much of the upstream answer is read at once, and how many read pieces may wait to be
+// written to a slow caller before reading pauses: memory stays bounded, and reading the next
+// piece overlaps writing the last.
+constexpr gsize kPieceSize = 256 * 1024;
+constexpr int kPiecesAhead = 4;
 
 // Headers that describe one connection, not the message: never passed on.
 constexpr std::array<std::string_view, 11> kHopByHop{
@@ -225,10 +228,12 @@ private:
         soup_message_headers_set_encoding(in_headers, SOUP_ENCODING_CHUNKED);
         soup_message_body_set_accumulate(body, FALSE);
         soup_server_message_unpause(incoming_);
-        read_piece();
+        read_next();
     }
 
-    void read_piece() {
+    void read_next() {
+        if (reading_ || upstream_done_ || caller_gone_ || unwritten_ >= kPiecesAhead) return;
+        reading_ = true;
         g_input_stream_read_bytes_async(stream_, kPieceSize, G_PRIORITY_DEFAULT, cancellable_,
                                         +[](GObject* stream, GAsyncResult* result, gpointer self) {
                                             static_cast<Exchange*>(self)->piece_read(G_INPUT_STREAM(stream), result);
@@ -239,6 +244,7 @@ private:
     void piece_read(GInputStream* stream, GAsyncResult* result) {
         GError* error = nullptr;
         GBytes* piece = g_input_stream_read_bytes_finish(stream, result, &error);
+        reading_ = false;
         if (caller_gone_) {
             if (piece != nullptr) g_bytes_unref(piece);
             if (error != nullptr) g_error_free(error);
@@ -255,16 +261,16 @@ private:
             upstream_ended();
             return;
         }
-        awaiting_write_ = true;
+        ++unwritten_;
         soup_message_body_append_bytes(body, piece);
         g_bytes_unref(piece);
         soup_server_message_unpause(incoming_);
+        read_next();
     }
 
     void piece_written() {
-        if (!awaiting_write_ || caller_gone_) return;
-        awaiting_write_ = false;
-        read_piece();
+        if (unwritten_ > 0) --unwritten_;
+        read_next();
     }
 
     void caller_finished() {
@@ -292,7 +298,8 @@ private:
     gulong wrote_handler_ = 0;
     bool caller_gone_ = false;
     bool upstream_done_ = false;
-    bool awaiting_write_ = false;
+    bool reading_ = false;
+    int unwritten_ = 0;  // pieces handed to the server and not yet written to the caller
 };
 
 ExchangeHost::ExchangeHost()

@@ -1,7 +1,7 @@
 // The relay's request handling on its own thread: the early check of a request's head
 // (refused requests are answered before their body is read), and one exchange per
-// forwarded request that streams the upstream answer back chunk by chunk, reading the next
-// chunk only when the previous one was written out to the caller.
+// forwarded request that streams the upstream answer back piece by piece as it arrives,
+// reading ahead of a slow caller by a few pieces at most.
 #pragma once
 
 #include <libsoup/soup.h>
