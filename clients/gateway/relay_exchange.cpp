@@ -14,8 +14,8 @@ namespace {
 // How much of the upstream answer is read at once, and how many read pieces may wait to be
 // written to a slow caller before reading pauses: memory stays bounded, and reading the next
 // piece overlaps writing the last.
-constexpr gsize kPieceSize = 256 * 1024;
-constexpr int kPiecesAhead = 4;
+constexpr gsize kPieceSize = 64 * 1024;
+constexpr int kPiecesAhead = 8;
 
 // Headers that describe one connection, not the message: never passed on.
 constexpr std::array<std::string_view, 11> kHopByHop{
