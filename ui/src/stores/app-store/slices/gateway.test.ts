@@ -31,6 +31,8 @@ function fakeRelay(takenPort?: number) {
       case 'gateway_stop':
         running = null;
         return status();
+      case 'gateway_status':
+        return status();
       case 'gateway_diagnostics':
         return [
           { id: 'diag-port', ok: running !== null, detail: running ? 'ok' : '端口 19810 无应答: refused', elapsed_ms: null },
@@ -110,6 +112,15 @@ describe('local relay', () => {
     expect(next.getState().gateway.isRunning).toBe(true);
     expect(relay.current()).toMatchObject({ port: 4321, local_key: localKey });
     expect(JSON.parse(localStorage.getItem(StorageKeys.localGateway) ?? '{}')).toMatchObject({ enabled: true, allowLan: false });
+  });
+
+  it('a page reloaded while the relay runs shows it running', async () => {
+    const relay = fakeRelay();
+    window.__ZARVO_BRIDGE__ = { invoke: relay.invoke };
+    await relay.invoke('gateway_start', { settings: { port: 5555, allow_lan: false, upstream_url: '', api_key: '', local_key: '' } });
+    const store = createAppStore();
+    await store.getState().restoreGateway();
+    expect(store.getState().gateway).toMatchObject({ isRunning: true, port: 5555 });
   });
 
   it('says so outside the desktop program instead of pretending to run', async () => {

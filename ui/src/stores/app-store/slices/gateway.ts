@@ -226,10 +226,16 @@ export const createGatewaySlice: SliceCreator<GatewaySlice, GatewayReads> = (set
     },
 
     // A port taken at start shows its reason with the switch off; the relay is tried again
-    // at the next start, since the user left it on.
+    // at the next start, since the user left it on. A page reloaded while the relay runs
+    // shows it as it is.
     restoreGateway: () =>
       inOrder(async () => {
-        if (prefs.enabled) await apply();
+        if (prefs.enabled) {
+          await apply();
+          return;
+        }
+        const outcome = await DesktopBridge.gatewayStatus();
+        if (outcome?.ok) show(stateOf(outcome.value, prefs));
       }),
 
     runDiagnostics: () => inOrder(runChecks),
