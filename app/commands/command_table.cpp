@@ -3,6 +3,7 @@
 #include "app/commands/command_table.hpp"
 
 #include "app/commands/desktop_commands.hpp"
+#include "app/commands/gateway_commands.hpp"
 #include "app/commands/reply_mapping.hpp"
 #include "clients/codex/codex_state.hpp"
 #include "clients/detection/detection_helpers.hpp"
@@ -227,6 +228,7 @@ std::vector<CommandRow> build_table() {
                         return transform(clients::commands::open_downloads_folder(), as_reply);
                     }});
 
+    append_gateway_rows(rows);
     append_desktop_rows(rows);
 
     return rows;

@@ -7,6 +7,10 @@
 
 #include "app/commands/desktop_presence.hpp"
 
+namespace clients::gateway {
+class Relay;
+}
+
 namespace app {
 
 class WindowControl {
@@ -24,6 +28,8 @@ public:
 struct CommandContext {
     WindowControl* window = nullptr;      // null outside the desktop shell
     DesktopPresence* presence = nullptr;  // null outside the desktop shell
+    // The local relay lives as long as the desktop program; null in the headless CLI.
+    clients::gateway::Relay* relay = nullptr;
 };
 
 }  // namespace app

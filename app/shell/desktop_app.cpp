@@ -35,6 +35,7 @@
 #include "app/shell/tray/tray.hpp"
 #include "app/shell/window/main_window.hpp"
 #include "app/shell/window/single_instance.hpp"
+#include "clients/gateway/relay.hpp"
 
 namespace shell {
 namespace {
@@ -136,7 +137,9 @@ int run(const ShellOptions& options) {
         window->present();
         if (page_view != nullptr) page_view->dispatch_event(kNotificationActivatedEvent, nlohmann::json{{"id", id}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
-    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence);
+    // The local relay: stopped until the page asks for it, closed when the program ends.
+    clients::gateway::Relay relay;
+    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence, &relay);
     PageBridge bridge(*secret, dispatcher);
     InstallerUploads uploads(*secret, pool);
     PageView page(*materials.page, bridge, uploads, {options.api_origin, options.automation, options.report_load});

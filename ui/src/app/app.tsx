@@ -1,6 +1,7 @@
 // The page frame: title bar, sidebar, main area, status bar, floating support button, and the
-// layer of dialogs and the toast. Starts the heartbeat and the tray's quota glance while the
-// page is open. Every screen and dialog has its own error boundary, so the frame always stays.
+// layer of dialogs and the toast. Starts the heartbeat, the tray's quota glance and the local
+// relay (when left on) while the page is open. Every screen and dialog has its own error
+// boundary, so the frame always stays.
 import type { ComponentType } from 'react';
 import { ErrorBoundary } from '@/components/error-boundary';
 import { AuthDialog } from '@/features/auth';
@@ -9,6 +10,7 @@ import { DiagnosticsDialog } from '@/features/diagnostics';
 import { FloatingSupportButton, Sidebar, StatusBar, TitleBar, ToastView, useHeartbeat } from '@/features/frame';
 import { NotificationPopup } from '@/features/notifications/components/notification-popup';
 import { useQuotaGlance } from '@/features/quota-glance';
+import { useGatewayRestore } from '@/features/settings';
 import { SupportDialog } from '@/features/support';
 import { UpdateCenter } from '@/features/update';
 import { AppStoreProvider } from '@/stores/app-store';
@@ -28,6 +30,7 @@ function Frame() {
   useHeartbeat();
   useStartupDetection();
   useQuotaGlance();
+  useGatewayRestore();
   return (
     <div className="flex h-full flex-col bg-background text-foreground">
       <TitleBar />

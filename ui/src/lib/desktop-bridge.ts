@@ -6,6 +6,7 @@ import { tNow } from '@/i18n/use-i18n';
 import { simulatedInjectionSteps, sleep } from '@/lib/bridge/browser-fallbacks';
 import { copyText } from '@/lib/bridge/clipboard';
 import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
+import { gatewayStatus, runGatewayChecks, startGateway, stopGateway } from '@/lib/bridge/local-gateway';
 import {
   appendInstallerChunk,
   cancelInstallerDownload,
@@ -338,6 +339,13 @@ export class DesktopBridge {
   static readonly finishInstallerDownload = finishInstallerDownload;
   static readonly cancelInstallerDownload = cancelInstallerDownload;
   static readonly openDownloadsFolder = openDownloadsFolder;
+
+  // --- Local relay (lib/bridge/local-gateway.ts) --------------------------------------
+
+  static readonly startGateway = startGateway;
+  static readonly stopGateway = stopGateway;
+  static readonly gatewayStatus = gatewayStatus;
+  static readonly runGatewayChecks = runGatewayChecks;
 }
 
 function toConfigSnapshot(value: Record<string, unknown>): ConfigSnapshot {

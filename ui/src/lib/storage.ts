@@ -17,6 +17,8 @@ export const StorageKeys = {
   // thresholds already announced in its current 5-hour window.
   quotaAlertsEnabled: 'zarvo_quota_alerts',
   quotaAlertMemory: 'zarvo_quota_alert_memory_v1',
+  // The local relay's switches, port and LAN access key ({enabled, port, allowLan, localKey}).
+  localGateway: 'zarvo_local_gateway_v1',
 } as const;
 
 /** Postponement of an offered update: the prefix followed by the version in lower case. */

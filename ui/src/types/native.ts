@@ -56,6 +56,38 @@ export interface ConfigSnapshot {
   files: ConfigSnapshotFile[];
 }
 
+/** What the page asks of the local relay (`gateway_start`, `gateway_diagnostics`). */
+export interface GatewaySettingsRecord {
+  port: number;
+  allow_lan: boolean;
+  /** The service's gateway base URL, ending in /v1. */
+  upstream_url: string;
+  /** The default plan's key, added to loopback requests that carry none. */
+  api_key: string;
+  /** The key LAN devices may send instead of the plan's. */
+  local_key: string;
+}
+
+/** The local relay as it is, exactly as the gateway commands send it. */
+export interface GatewayStatusRecord {
+  is_running: boolean;
+  port: number;
+  /** "127.0.0.1" or "0.0.0.0"; empty while stopped. */
+  listen_host: string;
+  allow_lan: boolean;
+  /** This machine's LAN addresses (only while LAN access is on). */
+  lan_ips: string[];
+}
+
+/** One native item of the network check. */
+export interface GatewayCheck {
+  id: 'diag-port' | 'diag-config' | 'diag-network';
+  ok: boolean;
+  /** What was found, or why the item failed. */
+  detail: string;
+  elapsed_ms: number | null;
+}
+
 export interface OperationResult {
   success: boolean;
   message: string;

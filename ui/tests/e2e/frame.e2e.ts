@@ -1,5 +1,5 @@
 // The frame: language and theme, toasts, window buttons inside and outside the shell, the
-// simulated gateway's port form and the portal configuration from the service.
+// gateway's port form and the portal configuration from the service.
 import { expect, serviceOrigin, test } from './support/fixtures';
 
 test('the chosen language survives a reload', async ({ app }) => {
@@ -100,13 +100,23 @@ test('the port form accepts 1025 to 65535 and updates every place that shows the
   await expect.poll(() => alerts.length).toBe(2);
   expect(alerts[1]).toBe('本地网关端口已更新为 :1025，请重启服务生效');
   await expect(app.getByTestId('port-chip')).toHaveText(':1025');
-  await expect(app.getByTestId('status-gateway')).toContainText('http://0.0.0.0:1025/v1');
-  await expect(app.getByTestId('lan-base-url')).toHaveText('http://192.168.1.188:1025/v1');
+  await expect(app.getByTestId('local-base-url')).toHaveText('http://127.0.0.1:1025/v1');
+  // In a plain browser there is no relay: nothing claims to run.
+  await expect(app.getByTestId('status-gateway')).toHaveText('网关已停止');
 
-  // Leaving the screen keeps the simulated values.
+  // Leaving the screen keeps the values; a reload keeps the stored port.
   await app.getByTestId('tab-plans').click();
   await app.getByTestId('tab-settings').click();
-  await expect(app.getByTestId('local-base-url')).toHaveText('http://0.0.0.0:1025/v1');
+  await expect(app.getByTestId('local-base-url')).toHaveText('http://127.0.0.1:1025/v1');
+  await app.reload();
+  await expect(app.getByTestId('port-chip')).toHaveText(':1025');
+});
+
+test('outside the desktop program the gateway switch shows why it stays off', async ({ app }) => {
+  await app.getByTestId('tab-settings').click();
+  await app.getByTestId('gateway-switch').click();
+  await expect(app.getByTestId('gateway-error')).toContainText('本地网关只能在桌面程序中运行');
+  await expect(app.getByTestId('gateway-switch')).toHaveAttribute('aria-checked', 'false');
 });
 
 test('the quota notification switch is on at first and stays off over a reload once turned off', async ({ app }) => {
@@ -135,11 +145,14 @@ test('the portal configuration sets the gateway URL and the community channels',
   await expect(dialog.getByTestId('support-number')).not.toBeEmpty();
 });
 
-test('the diagnostics dialog runs its four simulated checks', async ({ app }) => {
+test('the diagnostics dialog fails what it cannot check, with the reason', async ({ app }) => {
   await app.getByTestId('open-diagnostics').click();
   const dialog = app.getByTestId('diagnostics-dialog');
   await dialog.getByTestId('start-diagnostics').click();
-  for (const id of ['diag-port', 'diag-config', 'diag-network', 'diag-quota']) {
-    await expect(dialog.getByTestId(id)).toContainText('正常');
+  // A plain browser has no native core and, signed out, no plan.
+  for (const id of ['diag-port', 'diag-config', 'diag-network']) {
+    await expect(dialog.getByTestId(id)).toContainText('异常');
+    await expect(dialog.getByTestId(`${id}-detail`)).toHaveText('仅桌面程序可检测');
   }
+  await expect(dialog.getByTestId('diag-quota-detail')).toHaveText('未加载默认套餐的额度');
 });

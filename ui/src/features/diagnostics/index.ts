@@ -1,2 +1,2 @@
-// The simulated network check dialog.
+// The network check dialog.
 export { DiagnosticsDialog } from './components/diagnostics-dialog';

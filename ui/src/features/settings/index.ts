@@ -1,2 +1,3 @@
-// Settings screen with the simulated local gateway.
+// Settings screen with the local relay.
 export { SettingsScreen } from './components/settings-screen';
+export { useGatewayRestore } from './hooks/use-gateway-restore';

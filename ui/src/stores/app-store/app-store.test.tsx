@@ -1,5 +1,5 @@
-// The central store: toasts, the simulated gateway and diagnostics, sign-out and the expired
-// sign-in, and reading the store outside its provider.
+// The central store: toasts, sign-out and the expired sign-in, and reading the store outside
+// its provider. The gateway slice has its own tests (slices/gateway.test.ts).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render } from '@testing-library/react';
 import { mapTransaction } from '@/features/wallet/utils/map-transaction';
@@ -7,7 +7,6 @@ import { StorageKeys } from '@/lib/storage';
 import { GUEST_PROFILE } from '@/types/account';
 import { createAppStore } from './app-store';
 import { useAppStore } from './provider';
-import { DIAGNOSTIC_STEP_MS } from './slices/gateway';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -30,36 +29,6 @@ describe('toasts', () => {
     expect(store.getState().toast?.type).toBe('success');
     store.getState().hideToast();
     expect(store.getState().toast).toBeNull();
-  });
-});
-
-describe('simulated gateway', () => {
-  it('switches LAN access and the port in both URLs', () => {
-    const store = createAppStore();
-    store.getState().toggleAllowLan(false);
-    expect(store.getState().gateway).toMatchObject({
-      allowLan: false,
-      scope: 'local',
-      listenHost: '127.0.0.1',
-      endpointUrl: 'http://127.0.0.1:19810/v1',
-    });
-    store.getState().setGatewayPort(2048);
-    expect(store.getState().gateway.lanEndpointUrl).toBe('http://192.168.1.188:2048/v1');
-    store.getState().toggleAllowLan(true);
-    expect(store.getState().gateway.endpointUrl).toBe('http://0.0.0.0:2048/v1');
-    store.getState().toggleGateway();
-    expect(store.getState().gateway.isRunning).toBe(false);
-  });
-
-  it('runs the four checks one after another, 200 ms apart', async () => {
-    const store = createAppStore();
-    const run = store.getState().runDiagnostics();
-    expect(store.getState().diagnostics.map((d) => d.status)).toEqual(['running', 'running', 'running', 'running']);
-    await vi.advanceTimersByTimeAsync(DIAGNOSTIC_STEP_MS);
-    expect(store.getState().diagnostics.map((d) => d.status)).toEqual(['success', 'running', 'running', 'running']);
-    await vi.advanceTimersByTimeAsync(DIAGNOSTIC_STEP_MS * 3);
-    await run;
-    expect(store.getState().diagnostics.every((d) => d.status === 'success')).toBe(true);
   });
 });
 

@@ -1,6 +1,7 @@
-// The network check dialog (modal "diagnostics"): four simulated checks and a simulated repair.
+// The network check dialog (modal "diagnostics"): the four checks with what each found, and
+// the repair that restarts the relay and re-applies Codex's files before checking again.
 import { useState } from 'react';
-import { CheckCircle2, Circle, Loader2, Stethoscope, Wrench } from 'lucide-react';
+import { AlertTriangle, CheckCircle2, Circle, Loader2, Stethoscope, Wrench } from 'lucide-react';
 import { Button } from '@/components/ui/button';
 import { Dialog } from '@/components/ui/dialog';
 import { useI18n } from '@/i18n/use-i18n';
@@ -25,6 +26,14 @@ function StatusLabel({ item }: { item: DiagnosticItem }) {
       </span>
     );
   }
+  if (item.status === 'failed') {
+    return (
+      <span className="flex shrink-0 items-center gap-1.5 text-xs font-medium text-destructive">
+        <AlertTriangle className="h-4 w-4" />
+        {t('cockpit.diagnostics.statusFailed')}
+      </span>
+    );
+  }
   return (
     <span className="flex items-center gap-1.5 text-xs text-muted-foreground">
       <Circle className="h-4 w-4" />
@@ -44,12 +53,14 @@ export function DiagnosticsDialog() {
 
   const run = async (heal: boolean) => {
     setBusy(true);
+    let healed = false;
     try {
-      await (heal ? fixDiagnostics() : runDiagnostics());
+      if (heal) healed = await fixDiagnostics();
+      else await runDiagnostics();
     } finally {
       setBusy(false);
     }
-    if (heal) showAlert(t('cockpit.diagnostics.healingSuccess'));
+    if (heal) showAlert(t(healed ? 'cockpit.diagnostics.healingSuccess' : 'cockpit.diagnostics.healingIncomplete'));
   };
 
   return (
@@ -70,6 +81,11 @@ export function DiagnosticsDialog() {
               <div>
                 <div className="text-sm font-medium">{t(item.titleKey)}</div>
                 <div className="mt-0.5 text-xs text-muted-foreground">{t(item.descKey)}</div>
+                {item.detail && (
+                  <div className={item.status === 'failed' ? 'mt-1 text-xs text-destructive' : 'mt-1 text-xs text-success'} data-testid={`${item.id}-detail`}>
+                    {item.detail}
+                  </div>
+                )}
               </div>
               <StatusLabel item={item} />
             </li>
@@ -77,7 +93,7 @@ export function DiagnosticsDialog() {
         </ul>
         <div className="mt-5 flex justify-end gap-2">
           <Button variant="outline" onClick={() => setActiveModal(null)}>{t('common.close')}</Button>
-          <Button variant="secondary" disabled={busy} onClick={() => void run(true)}>
+          <Button variant="secondary" disabled={busy} onClick={() => void run(true)} data-testid="start-healing">
             <Wrench className="h-4 w-4" />
             {t('cockpit.diagnostics.startHealing')}
           </Button>

@@ -1,4 +1,4 @@
-// The status bar: the simulated gateway's state and the network check button.
+// The status bar: the local relay's state and the network check button.
 import { Activity } from 'lucide-react';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';

@@ -1,4 +1,4 @@
-// The plan the simulated gateway routes to: its name, its key (masked until revealed) and the
+// The plan the local relay routes to: its name, its key (masked until revealed) and the
 // way to change it on the plans screen.
 import { useState } from 'react';
 import { Eye, EyeOff, KeyRound } from 'lucide-react';

@@ -1,4 +1,5 @@
-// The simulated local gateway panel: run and LAN switches, both base URLs, and the port form.
+// The local relay's panel: run and LAN switches, both base URLs, the LAN access key, the port
+// form, and the reason when the relay could not listen.
 import { useState, type FormEvent } from 'react';
 import { Server } from 'lucide-react';
 import { CopyButton } from '@/components/copy-button';
@@ -38,16 +39,21 @@ export function GatewayPanel() {
   const setGatewayPort = useAppStore((s) => s.setGatewayPort);
   const [port, setPort] = useState(String(gateway.port));
 
-  const onSubmit = (event: FormEvent) => {
+  const onSubmit = async (event: FormEvent) => {
     event.preventDefault();
     const value = Number(port);
-    if (isAcceptedPort(value)) {
-      setGatewayPort(value);
-      showAlert(t('cockpit.settings.portUpdated', { port: value }));
-    } else {
+    if (!isAcceptedPort(value)) {
       showAlert(t('cockpit.settings.portInvalid'));
+      return;
     }
+    const wasRunning = gateway.isRunning;
+    const error = await setGatewayPort(value);
+    if (error !== null) showAlert(t('cockpit.settings.portApplyFailed', { error }));
+    else showAlert(wasRunning ? t('cockpit.settings.portRebound', { port: value }) : t('cockpit.settings.portUpdated', { port: value }));
   };
+
+  const lanShared = gateway.isRunning && gateway.allowLan;
+  const lanUrl = gateway.lanEndpointUrl || t('cockpit.settings.noLanAddress');
 
   return (
     <Card className="p-5" data-testid="gateway-panel">
@@ -55,19 +61,26 @@ export function GatewayPanel() {
         <p className={cn('text-xs', gateway.isRunning ? 'text-success' : 'text-muted-foreground')}>
           {gateway.isRunning ? t('cockpit.settings.runningWithPort', { port: gateway.port }) : t('cockpit.settings.stopped')}
         </p>
+        {gateway.error && (
+          <p className="text-xs text-destructive" role="alert" data-testid="gateway-error">
+            {t('cockpit.settings.gatewayError', { error: gateway.error })}
+          </p>
+        )}
       </PanelHeading>
       <div className="mt-2 divide-y">
         <SwitchRow
           title={t('cockpit.settings.enableGateway')}
           desc={t('cockpit.settings.enableGatewayDesc')}
           checked={gateway.isRunning}
-          onChange={() => toggleGateway()}
+          onChange={() => void toggleGateway()}
+          testId="gateway-switch"
         />
         <SwitchRow
           title={t('cockpit.settings.allowLan')}
           desc={t('cockpit.settings.allowLanDesc')}
           checked={gateway.allowLan}
-          onChange={toggleAllowLan}
+          onChange={(on) => void toggleAllowLan(on)}
+          testId="lan-switch"
         />
       </div>
       <div className="mt-3 grid gap-3 md:grid-cols-2">
@@ -81,14 +94,24 @@ export function GatewayPanel() {
         />
         <UrlRow
           label={t('cockpit.settings.lanBaseUrl')}
-          state={gateway.allowLan ? t('cockpit.settings.broadcasting') : t('cockpit.settings.notEnabled')}
-          on={gateway.allowLan}
-          url={gateway.lanEndpointUrl}
+          state={lanShared ? t('cockpit.settings.broadcasting') : t('cockpit.settings.notEnabled')}
+          on={lanShared}
+          url={lanUrl}
           copyTitle={t('cockpit.settings.copyLanUrl')}
           testId="lan-base-url"
         />
       </div>
-      <form className="mt-4 flex items-end gap-3" onSubmit={onSubmit}>
+      {gateway.allowLan && (
+        <div className="mt-3 rounded-lg border bg-background/60 p-3" data-testid="lan-key-row">
+          <div className="text-xs font-medium text-muted-foreground">{t('cockpit.settings.localKey')}</div>
+          <div className="mt-1.5 flex items-center justify-between gap-2">
+            <code className="truncate font-mono text-sm" data-testid="lan-key">{gateway.localKey}</code>
+            <CopyButton text={gateway.localKey} title={t('cockpit.settings.copyLocalKey')} />
+          </div>
+          <p className="mt-1 text-xs text-muted-foreground">{t('cockpit.settings.localKeyDesc')}</p>
+        </div>
+      )}
+      <form className="mt-4 flex items-end gap-3" onSubmit={(event) => void onSubmit(event)}>
         <label className="flex-1 space-y-1.5">
           <span className="text-xs font-medium">{t('cockpit.settings.localPort')}</span>
           <Input type="number" value={port} onChange={(event) => setPort(event.target.value)} className="font-mono" data-testid="port-input" />

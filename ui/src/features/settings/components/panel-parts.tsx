@@ -21,14 +21,14 @@ export function PanelHeading({ icon: Icon, title, children }: { icon: LucideIcon
   );
 }
 
-export function SwitchRow({ title, desc, checked, onChange }: { title: string; desc: string; checked: boolean; onChange: (on: boolean) => void }) {
+export function SwitchRow({ title, desc, checked, onChange, testId }: { title: string; desc: string; checked: boolean; onChange: (on: boolean) => void; testId?: string }) {
   return (
     <div className="flex items-center justify-between gap-6 py-3">
       <div>
         <div className="text-sm font-medium">{title}</div>
         <div className="mt-0.5 text-xs text-muted-foreground">{desc}</div>
       </div>
-      <Switch checked={checked} onChange={onChange} label={title} />
+      <Switch checked={checked} onChange={onChange} label={title} testId={testId} />
     </div>
   );
 }

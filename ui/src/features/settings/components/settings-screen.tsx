@@ -1,4 +1,4 @@
-// The settings screen: simulated local gateway, default plan, tray and desktop notifications,
+// The settings screen: the local relay, default plan, tray and desktop notifications,
 // and community support.
 import { useI18n } from '@/i18n/use-i18n';
 import { CommunitySection } from './community-section';
