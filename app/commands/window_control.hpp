@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/commands/desktop_presence.hpp"
+#include "app/commands/page_events.hpp"
 
 namespace app {
 
@@ -24,6 +25,7 @@ public:
 struct CommandContext {
     WindowControl* window = nullptr;      // null outside the desktop shell
     DesktopPresence* presence = nullptr;  // null outside the desktop shell
+    PageEvents* events = nullptr;         // null outside the desktop shell; safe off the UI thread
 };
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "app/commands/command_table.hpp"
 #include "app/shell/bridge/bridge_dispatcher.hpp"
 #include "app/shell/bridge/bridge_script.hpp"
+#include "app/shell/bridge/page_event_relay.hpp"
 #include "app/shell/bridge/page_bridge.hpp"
 #include "app/shell/bridge/session_secret.hpp"
 #include "app/shell/glib_handles.hpp"
@@ -32,6 +33,7 @@
 #include "app/shell/tray/tray.hpp"
 #include "app/shell/window/main_window.hpp"
 #include "app/shell/window/single_instance.hpp"
+#include "clients/installers/installer_download.hpp"
 
 namespace shell {
 namespace {
@@ -93,6 +95,8 @@ int run(const ShellOptions& options) {
     g_set_application_name(application_name.c_str());
     SingleInstance instance;
     if (SingleInstance::claim(instance) == SingleInstance::Role::Forwarded) return 0;
+    // Only the running instance may clear what an earlier run of the program left behind.
+    clients::installer_download::remove_leftovers();
 
     // 2. The opener needs no set-up (see system_opener); the set-up step, the window-event
     //    listener and the dispatcher are prepared here, before the page can call in.
@@ -100,6 +104,8 @@ int run(const ShellOptions& options) {
     if (!secret) fail_run(secret.error());
     GMainLoopHandle owned_loop(g_main_loop_new(nullptr, FALSE));
     GMainLoop* loop = owned_loop.get();
+    // Outlives the pool: a task still running at the end may send an event.
+    PageEventRelay events;
     TaskPool pool(kTaskWorkers);
 
     // 3. The embedded page and icons, on the start-up thread.
@@ -126,11 +132,11 @@ int run(const ShellOptions& options) {
         window->present();
         if (page_view != nullptr) page_view->dispatch_event(kNotificationActivatedEvent, nlohmann::json{{"id", id}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
-    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence);
+    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence, &events);
     PageBridge bridge(*secret, dispatcher);
-    InstallerUploads uploads(*secret, pool);
-    PageView page(*materials.page, bridge, uploads, {options.api_origin, options.automation, options.report_load});
+    PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
     page_view = &page;
+    events.deliver_with([&page](std::string_view name, std::string_view detail) { page.dispatch_event(name, detail); });
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());
     instance.on_forwarded_start([&window] { window->present(); });
@@ -160,7 +166,10 @@ int run(const ShellOptions& options) {
     g_source_remove(on_term);
     g_source_remove(on_int);
     presence.attach_tray(nullptr);
+    events.deliver_with(nullptr);
     page_view = nullptr;
+    // A download still running stops here, and no temporary file of it stays behind.
+    clients::installer_download::end_all_downloads();
     tray.reset();
     window.reset();
     owned_loop.reset();

@@ -36,9 +36,10 @@ struct PageCall {
 class BridgeDispatcher {
 public:
     // `window` is the main window's control and `presence` the tray and notifications; task
-    // rows get neither (they run off the UI thread, where GTK must not be touched).
+    // rows get neither (they run off the UI thread, where GTK must not be touched). Every
+    // row gets `events`, which may be used from any thread.
     BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool,
-                     app::DesktopPresence* presence = nullptr);
+                     app::DesktopPresence* presence = nullptr, app::PageEvents* events = nullptr);
 
     void dispatch(const PageCall& call, ReplySink sink);
 
@@ -47,6 +48,7 @@ private:
     app::WindowControl* window_;
     TaskPool& pool_;
     app::DesktopPresence* presence_;
+    app::PageEvents* events_;
 };
 
 }  // namespace shell
