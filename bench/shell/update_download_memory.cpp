@@ -92,12 +92,39 @@ void keep_peaks(TreeMemory& peak, const TreeMemory& sample) {
 // download; answers the seconds it took.
 double curl_seconds(const std::string& url, const fs::path& into) {
     const auto started = std::chrono::steady_clock::now();
-    const auto result = testing_support::run_program({"curl", "-sS", "--fail", "-o", into.string(), url});
+    const auto result = testing_support::run_program({"/usr/bin/curl", "-sS", "--fail", "-o", into.string(), url});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (result.exit_status != 0) std::printf("curl failed: %s\n", result.err.c_str());
     std::error_code ignored;
     fs::remove(into, ignored);
     return seconds;
+}
+
+// The core's own download of the installer through the bridge, timed in the page from the
+// call to its answer; the download is then dropped. Answers the seconds, or none.
+std::optional<double> core_seconds(WebDriverSession& page, const std::string& url, int round) {
+    auto timed = page.execute_async(R"JS(
+        const [url, id] = arguments;
+        const done = arguments[arguments.length - 1];
+        const bridge = window.__ZARVO_BRIDGE__;
+        const started = performance.now();
+        bridge.invoke('download_installer', { downloadId: id, downloadUrl: url, fileName: 'bench.AppImage' })
+          .then((size) => {
+            const ms = performance.now() - started;
+            return bridge.invoke('cancel_installer_download', { downloadId: id }).then(() => done(size > 0 ? ms : 'nothing saved'));
+          },
+                (error) => done(String(error)));
+    )JS", Json::array({url, "bench-" + std::to_string(round)}));
+    if (!timed || !timed->is_number()) {
+        std::printf("core download failed: %s\n", timed ? timed->dump().c_str() : timed.error().c_str());
+        return std::nullopt;
+    }
+    return timed->get<double>() / 1000.0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -130,7 +157,14 @@ int main(int argc, char** argv) {
     if (!offered) return std::fprintf(stderr, "no update dialog\n"), 1;
     const std::string url = (*service)->origin() + "/downloads/Zarvo-AI-1.0.27-x86_64.AppImage";
     const fs::path curl_file = (*session)->dir() / "curl-download";
-    const double curl_before = curl_seconds(url, curl_file);
+    // Throughput: curl and the core in turns, five rounds each, after one curl that lets
+    // the stand-in make and sign its image.
+    (void)curl_seconds(url, curl_file);
+    std::vector<double> curl_runs, core_runs;
+    for (int round = 0; round < 5; ++round) {
+        curl_runs.push_back(curl_seconds(url, curl_file));
+        if (auto core = core_seconds(page, url, round)) core_runs.push_back(*core);
+    }
     std::this_thread::sleep_for(3s);
     TreeMemory idle;
     for (int i = 0; i < 10; ++i) {
@@ -159,18 +193,17 @@ int main(int argc, char** argv) {
         std::printf("the program is still running; the dialog shows: %s\n", shown ? shown->dump().c_str() : shown.error().c_str());
     }
     (*app)->detach();
-    const double curl_after = curl_seconds(url, curl_file);
     const double mib = std::stod(size) / 1048576.0;
     std::printf("installer %.1f MiB: download, check and start took %.1f s (%.1f MiB/s)\n", mib, seconds, mib / seconds);
     if (received_after) {
         std::printf("  all bytes saved after %.1f s (%.1f MiB/s); check, start and exit %.1f s\n", *received_after,
                     mib / *received_after, seconds - *received_after);
     }
-    const double curl_best = std::min(curl_before, curl_after);
-    std::printf("curl to a file: %.2f s before, %.2f s after (%.1f MiB/s at best)\n", curl_before, curl_after, mib / curl_best);
-    if (received_after) {
-        std::printf("download throughput against curl's best: %.0f %%\n", 100.0 * curl_best / *received_after);
-    }
+    const double curl_median = median(curl_runs);
+    const double core_median = median(core_runs);
+    std::printf("curl to a file: median %.3f s (%.0f MiB/s); the core through the bridge: median %.3f s (%.0f MiB/s), %zu of 5 runs\n",
+                curl_median, mib / curl_median, core_median, mib / core_median, core_runs.size());
+    if (!core_runs.empty()) std::printf("core throughput against curl: %.0f %%\n", 100.0 * curl_median / core_median);
     const auto as_mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
     std::printf("PSS idle %.1f MiB, peak %.1f MiB, peak - idle %.1f MiB\n", as_mib(idle.total_kib),
                 as_mib(peak.total_kib), as_mib(peak.total_kib - idle.total_kib));
