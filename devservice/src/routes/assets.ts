@@ -85,7 +85,7 @@ export function assetRoutes(app: FastifyInstance, context: ServiceContext): void
 
 // The first byte of a "bytes=N-" range inside the image, unless If-Range names another
 // version; anything else is answered with the whole image.
-function rangeStart(range: string | undefined, ifRange: string | undefined, tag: string, length: number): number | undefined {
+function rangeStart(range: string | undefined, ifRange: string | string[] | undefined, tag: string, length: number): number | undefined {
   const match = /^bytes=(\d+)-$/.exec(range ?? "");
   if (!match || (ifRange !== undefined && ifRange !== tag)) return undefined;
   const from = Number(match[1]);
