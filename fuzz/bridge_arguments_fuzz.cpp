@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             switch (arg.kind) {
                 case app::ArgKind::RequiredText: (void)arguments->text(arg.key); break;
                 case app::ArgKind::OptionalText: (void)arguments->optional_text(arg.key); break;
+                case app::ArgKind::OptionalCount: (void)arguments->optional_count(arg.key); break;
                 case app::ArgKind::OptionalTextMap: (void)arguments->text_map(arg.key); break;
                 case app::ArgKind::OptionalRecordList:
                 case app::ArgKind::Record:

@@ -19,6 +19,13 @@ std::optional<std::string> Arguments::optional_text(std::string_view key) const 
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
+std::optional<std::uint64_t> Arguments::optional_count(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    const auto* value = std::get_if<std::uint64_t>(&it->second);
+    return value ? std::optional<std::uint64_t>(*value) : std::nullopt;
+}
+
 std::optional<TextMap> Arguments::text_map(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
@@ -41,6 +48,18 @@ std::expected<Arguments::Value, std::string> read_one(const ArgSpec& declared, c
             if (absent) return std::monostate{};
             if (!value->is_string()) return std::unexpected("expected a string or null, found " + type_name(*value));
             return value->get<std::string>();
+        case ArgKind::OptionalCount:
+            if (absent) return std::monostate{};
+            if (value->is_number_unsigned()) return value->get<std::uint64_t>();
+            // JavaScript numbers arrive as floats when they were computed: a whole one counts.
+            if (value->is_number_float()) {
+                const double number = value->get<double>();
+                if (number >= 0 && number < 9.007199254740992e15 && number == static_cast<double>(static_cast<std::uint64_t>(number))) {
+                    return static_cast<std::uint64_t>(number);
+                }
+            }
+            return std::unexpected("expected a whole number from 0 or null, found " +
+                                   (value->is_number() ? value->dump() : type_name(*value)));
         case ArgKind::OptionalTextMap: {
             if (absent) return std::monostate{};
             if (!value->is_object()) return std::unexpected("expected an object or null, found " + type_name(*value));

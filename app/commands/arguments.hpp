@@ -1,9 +1,11 @@
 // Reading a command's arguments from the page's JSON object, by the kinds of the command
-// table: required text, optional text, optional map of text, optional list of records,
-// record, optional record. Records are read by their own type's rules through a reader function.
+// table: required text, optional text, optional count, optional map of text, optional list
+// of records, record, optional record. Records are read by their own type's rules through a
+// reader function.
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,7 +17,7 @@
 
 namespace app {
 
-enum class ArgKind { RequiredText, OptionalText, OptionalTextMap, OptionalRecordList, Record, OptionalRecord };
+enum class ArgKind { RequiredText, OptionalText, OptionalCount, OptionalTextMap, OptionalRecordList, Record, OptionalRecord };
 
 // Reads one record (an object, or whatever other JSON form the type accepts).
 // The error names what is wrong, e.g. "missing field `id`".
@@ -55,12 +57,13 @@ using TextMap = std::map<std::string, std::string>;
 // asking for an undeclared key is a programming error and yields the empty value.
 class Arguments {
 public:
-    using Value = std::variant<std::monostate, std::string, TextMap, std::vector<std::any>, std::any>;
+    using Value = std::variant<std::monostate, std::string, std::uint64_t, TextMap, std::vector<std::any>, std::any>;
 
     void set(std::string_view key, Value value) { values_.insert_or_assign(std::string(key), std::move(value)); }
 
     [[nodiscard]] std::string text(std::string_view key) const;
     [[nodiscard]] std::optional<std::string> optional_text(std::string_view key) const;
+    [[nodiscard]] std::optional<std::uint64_t> optional_count(std::string_view key) const;
     [[nodiscard]] std::optional<TextMap> text_map(std::string_view key) const;
 
     template <class T>

@@ -189,18 +189,30 @@ std::vector<CommandRow> build_table() {
                             clients::commands::save_and_run_installer(args.text("fileName"), args.text("fileBase64")),
                             as_reply);
                     }});
-    // A download the page streams in pieces: written to the Downloads folder as it comes,
-    // checked and opened at the end. Each piece runs on the task pool so the window stays
-    // responsive while a large image is written and hashed.
-    rows.push_back(
-        {"append_installer_chunk",
-         {{"downloadId", Kind::RequiredText}, {"fileName", Kind::RequiredText}, {"chunkBase64", Kind::RequiredText}},
-         RunsOn::TaskPool,
-         [](const Arguments& args, CommandContext&) -> Result {
-             return transform(clients::installer_download::append_chunk(args.text("downloadId"), args.text("fileName"),
-                                                                        args.text("chunkBase64")),
-                              as_reply);
-         }});
+    // The update download: the core fetches the image into the download folder (progress
+    // goes to the page as events), then checks and opens it. The transfer and the check
+    // take long, so they run on the task pool.
+    rows.push_back({"download_installer",
+                    {{"downloadId", Kind::RequiredText},
+                     {"downloadUrl", Kind::RequiredText},
+                     {"fileName", Kind::RequiredText},
+                     {"fileSizeBytes", Kind::OptionalCount}},
+                    RunsOn::TaskPool,
+                    [](const Arguments& args, CommandContext& context) -> Result {
+                        const std::string id = args.text("downloadId");
+                        auto progress = [events = context.events, id](const clients::installer_fetch::Progress& now) {
+                            if (events == nullptr) return;
+                            events->send(kInstallerProgressEvent,
+                                         {{"downloadId", id},
+                                          {"received", now.received},
+                                          {"total", now.total ? nlohmann::json(*now.total) : nlohmann::json(nullptr)}});
+                        };
+                        return transform(clients::installer_download::download(
+                                             {id, args.text("downloadUrl"), args.text("fileName"),
+                                              args.optional_count("fileSizeBytes")},
+                                             progress),
+                                         as_reply);
+                    }});
     rows.push_back({"finish_installer_download",
                     {{"downloadId", Kind::RequiredText}},
                     RunsOn::TaskPool,

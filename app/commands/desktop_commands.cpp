@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/commands/reply_mapping.hpp"
+#include "clients/installers/installer_download.hpp"
 
 namespace app {
 namespace {
@@ -47,9 +48,11 @@ constexpr std::string_view kNoDesktop =
 
 Result without_desktop() { return std::unexpected(std::string(kNoDesktop)); }
 
-// `exit_app` does not wait for the event loop to wind down: whatever is buffered for
-// standard output and error is written, then the process ends with status 0.
+// `exit_app` does not wait for the event loop to wind down: a running download is stopped
+// and its temporary file removed, whatever is buffered for standard output and error is
+// written, then the process ends with status 0.
 [[noreturn]] void end_process_now() {
+    clients::installer_download::end_all_downloads();
     std::fflush(nullptr);
     std::_Exit(0);
 }

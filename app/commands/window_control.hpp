@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/commands/desktop_presence.hpp"
+#include "app/commands/page_events.hpp"
 
 namespace clients::gateway {
 class Relay;
@@ -30,6 +31,7 @@ struct CommandContext {
     DesktopPresence* presence = nullptr;  // null outside the desktop shell
     // The local relay lives as long as the desktop program; null in the headless CLI.
     clients::gateway::Relay* relay = nullptr;
+    PageEvents* events = nullptr;         // null outside the desktop shell; safe off the UI thread
 };
 
 }  // namespace app

@@ -25,6 +25,7 @@
 #include "app/commands/command_table.hpp"
 #include "app/shell/bridge/bridge_dispatcher.hpp"
 #include "app/shell/bridge/bridge_script.hpp"
+#include "app/shell/bridge/page_event_relay.hpp"
 #include "app/shell/bridge/page_bridge.hpp"
 #include "app/shell/bridge/session_secret.hpp"
 #include "app/shell/glib_handles.hpp"
@@ -36,6 +37,7 @@
 #include "app/shell/window/main_window.hpp"
 #include "app/shell/window/single_instance.hpp"
 #include "clients/gateway/relay.hpp"
+#include "clients/installers/installer_download.hpp"
 
 namespace shell {
 namespace {
@@ -104,6 +106,8 @@ int run(const ShellOptions& options) {
     g_set_application_name(application_name.c_str());
     SingleInstance instance;
     if (SingleInstance::claim(instance) == SingleInstance::Role::Forwarded) return 0;
+    // Only the running instance may clear what an earlier run of the program left behind.
+    clients::installer_download::remove_leftovers();
 
     // 2. The opener needs no set-up (see system_opener); the set-up step, the window-event
     //    listener and the dispatcher are prepared here, before the page can call in.
@@ -111,6 +115,8 @@ int run(const ShellOptions& options) {
     if (!secret) fail_run(secret.error());
     GMainLoopHandle owned_loop(g_main_loop_new(nullptr, FALSE));
     GMainLoop* loop = owned_loop.get();
+    // Outlives the pool: a task still running at the end may send an event.
+    PageEventRelay events;
     TaskPool pool(kTaskWorkers);
 
     // 3. The embedded page and icons, on the start-up thread.
@@ -139,11 +145,11 @@ int run(const ShellOptions& options) {
     });
     // The local relay: stopped until the page asks for it, closed when the program ends.
     clients::gateway::Relay relay;
-    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence, &relay);
+    BridgeDispatcher dispatcher(app::find_command, window.get(), pool, &presence, &relay, &events);
     PageBridge bridge(*secret, dispatcher);
-    InstallerUploads uploads(*secret, pool);
-    PageView page(*materials.page, bridge, uploads, {options.api_origin, options.automation, options.report_load});
+    PageView page(*materials.page, bridge, {options.api_origin, options.automation, options.report_load});
     page_view = &page;
+    events.deliver_with([&page](std::string_view name, std::string_view detail) { page.dispatch_event(name, detail); });
     page.on_automation_view_requested([&window] { window->present(); });
     window->set_content(page.widget());
     instance.on_forwarded_start([&window] { window->present(); });
@@ -174,7 +180,10 @@ int run(const ShellOptions& options) {
     g_source_remove(on_int);
     presence.attach_tray(nullptr);
     presence.withdraw();
+    events.deliver_with(nullptr);
     page_view = nullptr;
+    // A download still running stops here, and no temporary file of it stays behind.
+    clients::installer_download::end_all_downloads();
     tray.reset();
     window.reset();
     owned_loop.reset();

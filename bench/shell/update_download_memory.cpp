@@ -1,10 +1,9 @@
 // Memory of the desktop program while it downloads a large installer through its update
 // dialog: the idle figure once the dialog is up, then the peak while the download runs, as
 // the PSS summed over the program and every process under it (the web view's processes
-// included), sampled every 100 ms. Also the time the download took. Run by hand:
-//   build/bench/update_download_memory [--parts] [--every=MS] [size in bytes, default 157286400]
-// With --parts it first measures the parts of a download alone: the network read, the
-// bridge handing over Base64 pieces (the text command), and the raw upload road.
+// included), sampled every 100 ms. Also the time the download took, against curl fetching
+// the same file from the same server in the same run (before and after). Run by hand:
+//   build/bench/update_download_memory [--every=MS] [size in bytes, default 157286400]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,171 +88,56 @@ void keep_peaks(TreeMemory& peak, const TreeMemory& sample) {
     for (const auto& [name, kib] : sample.by_name_kib) peak.by_name_kib[name] = std::max(peak.by_name_kib[name], kib);
 }
 
-// Runs `script` (an async function body) in the page without WebDriver's script time-out:
-// its result lands in a global that is polled. Answers the result, or null after `limit`.
-Json run_in_page(WebDriverSession& page, const std::string& script, const Json& args, std::chrono::seconds limit) {
-    auto started = page.execute("window.__benchResult = undefined; (async (...args) => {" + script +
-                                    "})(...arguments).then((r) => { window.__benchResult = r; }, (e) => { window.__benchResult = { error: String(e) }; }); return true;",
-                                args);
-    if (!started) return nullptr;
-    Json result;
-    wait_until(
-        [&] {
-            auto value = page.execute("return window.__benchResult === undefined ? null : window.__benchResult;");
-            if (value && !value->is_null()) result = *value;
-            return !result.is_null();
-        },
-        limit);
-    return result;
+// Downloads the installer with curl to a file, as the yardstick for the program's own
+// download; answers the seconds it took.
+double curl_seconds(const std::string& url, const fs::path& into) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = testing_support::run_program({"/usr/bin/curl", "-sS", "--fail", "-o", into.string(), url});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (result.exit_status != 0) std::printf("curl failed: %s\n", result.err.c_str());
+    std::error_code ignored;
+    fs::remove(into, ignored);
+    return seconds;
 }
 
-// Where a download's time goes, each part alone: reading the installer from the network
-// without keeping it, and handing 1 MiB pieces (already encoded) through the bridge.
-void measure_parts(WebDriverSession& page, const std::string& url) {
-    const Json network = run_in_page(page, R"JS(
-        const [url] = args;
+// The core's own download of the installer through the bridge, timed in the page from the
+// call to its answer; the download is then dropped. Answers the seconds, or none.
+std::optional<double> core_seconds(WebDriverSession& page, const std::string& url, int round) {
+    auto timed = page.execute_async(R"JS(
+        const [url, id] = arguments;
+        const done = arguments[arguments.length - 1];
+        const bridge = window.__ZARVO_BRIDGE__;
         const started = performance.now();
-        const reader = (await fetch(url)).body.getReader();
-        let bytes = 0, chunks = 0;
-        for (;;) { const { done, value } = await reader.read(); if (done) break; bytes += value.length; chunks += 1; }
-        return { ms: performance.now() - started, bytes, chunks };
-    )JS", Json::array({url}), 600s);
-    if (network.contains("ms")) {
-        const double mib = network["bytes"].get<double>() / 1048576.0;
-        std::printf("network alone: %.1f MiB in %.0f ms (%.1f MiB/s), %d chunks of %.0f KiB on average\n", mib,
-                    network["ms"].get<double>(), mib / (network["ms"].get<double>() / 1000.0), network["chunks"].get<int>(),
-                    mib * 1024.0 / network["chunks"].get<double>());
-    } else {
-        std::printf("network alone: %s\n", network.dump().c_str());
+        bridge.invoke('download_installer', { downloadId: id, downloadUrl: url, fileName: 'bench.AppImage' })
+          .then((size) => {
+            const ms = performance.now() - started;
+            return bridge.invoke('cancel_installer_download', { downloadId: id }).then(() => done(size > 0 ? ms : 'nothing saved'));
+          },
+                (error) => done(String(error)));
+    )JS", Json::array({url, "bench-" + std::to_string(round)}));
+    if (!timed || !timed->is_number()) {
+        std::printf("core download failed: %s\n", timed ? timed->dump().c_str() : timed.error().c_str());
+        return std::nullopt;
     }
-    const Json bridge = run_in_page(page, R"JS(
-        const piece = new Uint8Array(1 << 20);
-        for (let at = 0; at < piece.length; at += 65536) crypto.getRandomValues(piece.subarray(at, at + 65536));
-        const encodedAt = performance.now();
-        const encoded = await new Promise((resolve) => {
-          const reader = new FileReader();
-          reader.onload = () => resolve(String(reader.result).slice(String(reader.result).indexOf(',') + 1));
-          reader.readAsDataURL(new Blob([piece]));
-        });
-        const encodeMs = performance.now() - encodedAt;
-        const sliceAt = performance.now();
-        let binary = '';
-        for (let at = 0; at < piece.length; at += 32768) binary += String.fromCharCode(...piece.subarray(at, at + 32768));
-        const sliced = btoa(binary);
-        const sliceMs = performance.now() - sliceAt;
-        if (sliced !== encoded) throw new Error('the two encodings differ');
-        const started = performance.now();
-        for (let i = 0; i < 16; i += 1) {
-          await window.__ZARVO_BRIDGE__.invoke('append_installer_chunk', { downloadId: 'bench-parts', fileName: 'bench-parts.AppImage', chunkBase64: encoded });
-        }
-        const ms = (performance.now() - started) / 16;
-        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-parts' });
-        return { ms, encodeMs, sliceMs };
-    )JS", Json::array(), 600s);
-    // The same road without the dialog: read, gather 1 MiB, encode, hand over, in turn.
-    const Json road = run_in_page(page, R"JS(
-        const [url] = args;
-        const encode = (bytes) => new Promise((resolve) => {
-          const reader = new FileReader();
-          reader.onload = () => resolve(String(reader.result).slice(String(reader.result).indexOf(',') + 1));
-          reader.readAsDataURL(new Blob([bytes]));
-        });
-        const started = performance.now();
-        const reader = (await fetch(url)).body.getReader();
-        let pending = [], size = 0, bytes = 0, encodeMs = 0, sendMs = 0;
-        const send = async () => {
-          const piece = new Uint8Array(size);
-          let at = 0;
-          for (const chunk of pending) { piece.set(chunk, at); at += chunk.length; }
-          pending = []; size = 0;
-          let mark = performance.now();
-          const chunkBase64 = await encode(piece);
-          encodeMs += performance.now() - mark;
-          mark = performance.now();
-          await window.__ZARVO_BRIDGE__.invoke('append_installer_chunk', { downloadId: 'bench-road', fileName: 'bench-road.AppImage', chunkBase64 });
-          sendMs += performance.now() - mark;
-        };
-        for (;;) {
-          const { done, value } = await reader.read();
-          if (done) break;
-          pending.push(value); size += value.length; bytes += value.length;
-          if (size >= 1 << 20) await send();
-        }
-        if (size > 0) await send();
-        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-road' });
-        return { ms: performance.now() - started, bytes, encodeMs, sendMs };
-    )JS", Json::array({url}), 600s);
-    if (road.contains("ms")) {
-        const double mib = road["bytes"].get<double>() / 1048576.0;
-        std::printf("the road without the dialog: %.1f MiB/s (encoding %.0f ms, handing over %.0f ms, the rest %.0f ms)\n",
-                    mib / (road["ms"].get<double>() / 1000.0), road["encodeMs"].get<double>(), road["sendMs"].get<double>(),
-                    road["ms"].get<double>() - road["encodeMs"].get<double>() - road["sendMs"].get<double>());
-    } else {
-        std::printf("the road without the dialog: %s\n", road.dump().c_str());
-    }
-    // The raw road the dialog takes: the same pieces as bytes on the upload road, no text.
-    const Json raw = run_in_page(page, R"JS(
-        const [url] = args;
-        const send = window.__ZARVO_BRIDGE__.sendInstallerPiece;
-        const piece = new Uint8Array(1 << 20);
-        let started = performance.now();
-        for (let i = 0; i < 16; i += 1) await send('bench-raw', 'bench-raw.AppImage', piece);
-        const pieceMs = (performance.now() - started) / 16;
-        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-raw' });
-        started = performance.now();
-        const reader = (await fetch(url)).body.getReader();
-        let pending = [], size = 0, bytes = 0, sendMs = 0;
-        const flush = async () => {
-          const whole = new Uint8Array(size);
-          let at = 0;
-          for (const chunk of pending) { whole.set(chunk, at); at += chunk.length; }
-          pending = []; size = 0;
-          const mark = performance.now();
-          await send('bench-raw-road', 'bench-raw-road.AppImage', whole);
-          sendMs += performance.now() - mark;
-        };
-        for (;;) {
-          const { done, value } = await reader.read();
-          if (done) break;
-          pending.push(value); size += value.length; bytes += value.length;
-          if (size >= 1 << 20) await flush();
-        }
-        if (size > 0) await flush();
-        await window.__ZARVO_BRIDGE__.invoke('cancel_installer_download', { downloadId: 'bench-raw-road' });
-        return { pieceMs, ms: performance.now() - started, bytes, sendMs };
-    )JS", Json::array({url}), 600s);
-    if (raw.contains("ms")) {
-        const double mib = raw["bytes"].get<double>() / 1048576.0;
-        std::printf("raw upload alone: %.1f ms per 1 MiB piece (%.1f MiB/s)\n", raw["pieceMs"].get<double>(),
-                    1000.0 / raw["pieceMs"].get<double>());
-        std::printf("the raw road without the dialog: %.1f MiB/s (handing over %.0f ms, the rest %.0f ms)\n",
-                    mib / (raw["ms"].get<double>() / 1000.0), raw["sendMs"].get<double>(),
-                    raw["ms"].get<double>() - raw["sendMs"].get<double>());
-    } else {
-        std::printf("the raw road: %s\n", raw.dump().c_str());
-    }
-    if (bridge.contains("ms")) {
-        std::printf("bridge alone: %.1f ms per 1 MiB piece (%.1f MiB/s)\n", bridge["ms"].get<double>(), 1000.0 / bridge["ms"].get<double>());
-        std::printf("encoding one piece: %.1f ms with a data URL, %.1f ms with String.fromCharCode slices and btoa\n",
-                    bridge["encodeMs"].get<double>(), bridge["sliceMs"].get<double>());
-    } else {
-        std::printf("bridge alone: %s\n", bridge.dump().c_str());
-    }
+    return timed->get<double>() / 1000.0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // [--parts] [--every=MS] [size]: --parts first measures the download's parts alone;
-    // --every sets the memory sampling interval (reading a process's memory map briefly
-    // holds its address-space lock, so sampling slows the program it samples a little).
-    bool parts = false;
+    // [--every=MS] [size]: --every sets the memory sampling interval (reading a process's
+    // memory map briefly holds its address-space lock, so sampling slows the program it
+    // samples a little).
     auto every = 100ms;
     std::string size = "157286400";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--parts") parts = true;
-        else if (arg.starts_with("--every=")) every = std::chrono::milliseconds(std::stoi(arg.substr(8)));
+        if (arg.starts_with("--every=")) every = std::chrono::milliseconds(std::stoi(arg.substr(8)));
         else size = arg;
     }
     auto service = StandInService::start({"--installer-size", size});
@@ -271,7 +155,16 @@ int main(int argc, char** argv) {
         },
         60s);
     if (!offered) return std::fprintf(stderr, "no update dialog\n"), 1;
-    if (parts) measure_parts(page, (*service)->origin() + "/downloads/Zarvo-AI-1.0.27-x86_64.AppImage");
+    const std::string url = (*service)->origin() + "/downloads/Zarvo-AI-1.0.27-x86_64.AppImage";
+    const fs::path curl_file = (*session)->dir() / "curl-download";
+    // Throughput: curl and the core in turns, five rounds each, after one curl that lets
+    // the stand-in make and sign its image.
+    (void)curl_seconds(url, curl_file);
+    std::vector<double> curl_runs, core_runs;
+    for (int round = 0; round < 5; ++round) {
+        curl_runs.push_back(curl_seconds(url, curl_file));
+        if (auto core = core_seconds(page, url, round)) core_runs.push_back(*core);
+    }
     std::this_thread::sleep_for(3s);
     TreeMemory idle;
     for (int i = 0; i < 10; ++i) {
@@ -303,9 +196,14 @@ int main(int argc, char** argv) {
     const double mib = std::stod(size) / 1048576.0;
     std::printf("installer %.1f MiB: download, check and start took %.1f s (%.1f MiB/s)\n", mib, seconds, mib / seconds);
     if (received_after) {
-        std::printf("  all bytes handed over after %.1f s (%.1f MiB/s); check, start and exit %.1f s\n", *received_after,
+        std::printf("  all bytes saved after %.1f s (%.1f MiB/s); check, start and exit %.1f s\n", *received_after,
                     mib / *received_after, seconds - *received_after);
     }
+    const double curl_median = median(curl_runs);
+    const double core_median = median(core_runs);
+    std::printf("curl to a file: median %.3f s (%.0f MiB/s); the core through the bridge: median %.3f s (%.0f MiB/s), %zu of 5 runs\n",
+                curl_median, mib / curl_median, core_median, mib / core_median, core_runs.size());
+    if (!core_runs.empty()) std::printf("core throughput against curl: %.0f %%\n", 100.0 * curl_median / core_median);
     const auto as_mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
     std::printf("PSS idle %.1f MiB, peak %.1f MiB, peak - idle %.1f MiB\n", as_mib(idle.total_kib),
                 as_mib(peak.total_kib), as_mib(peak.total_kib - idle.total_kib));

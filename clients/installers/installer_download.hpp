@@ -1,42 +1,53 @@
-// An installer image handed over in pieces as the page downloads it, so that neither side
-// ever holds the whole image in memory: the pieces are appended to a temporary file in the
-// Downloads folder; when the last one is in, the image is verified, renamed into place and
-// opened. A download lives in this process between its calls, under the id the caller gave.
+// The installer downloads of this process: each one fetched by the core straight into a
+// hidden temporary file in the user's download folder, under the id the page gave it.
+// A transfer that broke off keeps its bytes, so that another try under the same id
+// continues from them; when the image is complete it is verified, renamed into place and
+// opened. Cancelling stops the transfer and removes the temporary file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "clients/installers/installer_fetch.hpp"
+
 namespace clients::installer_download {
 
-// How many downloads may be open at once; more is a caller that forgets to finish.
+// How many downloads may be kept at once; more is a caller that forgets to cancel.
 inline constexpr std::size_t kMaxOpenDownloads = 4;
 
-// Appends one Base64 piece (the lenient alphabet of save_and_run_installer). The first piece
-// of an id starts the download of `file_name` (named as save_and_run_installer names it,
-// leftovers of an earlier broken download of the same name are cleared); later pieces must
-// name the same file. Answers the number of bytes written so far, so the caller can tell a
-// lost piece. A failed write ends the download and removes its temporary file.
-[[nodiscard]] std::expected<std::uint64_t, std::string> append_chunk(std::string_view download_id,
-                                                                     std::string_view file_name,
-                                                                     std::string_view chunk_base64);
+struct DownloadRequest {
+    std::string download_id;
+    std::string url;
+    std::string file_name;  // named as save_and_run_installer names it
+    std::optional<std::uint64_t> announced_size;
+};
 
-// The same with the piece's bytes as they are (the page's raw upload, no text encoding).
-[[nodiscard]] std::expected<std::uint64_t, std::string> append_chunk(std::string_view download_id,
-                                                                     std::string_view file_name,
-                                                                     std::span<const std::byte> chunk);
+// Downloads the image, blocking until the transfer ends; progress is reported on this
+// thread. Another try of the same id and address continues after the bytes already saved
+// (or starts over when the server does not answer ranges). A new id for the same image
+// drops the earlier, idle downloads of it. Answers the image's size.
+[[nodiscard]] std::expected<std::uint64_t, std::string> download(const DownloadRequest& request,
+                                                                 const installer_fetch::ProgressSink& progress);
 
-// Ends the download: verifies the image, renames it over Downloads/name (an image that
-// fails the check is kept there but not opened), then opens a private copy of the bytes
-// that were checked. Messages as save_and_run_installer's.
+// Ends a complete download: verifies the image, renames it over its name in the download
+// folder (an image that fails the check is kept there but not opened), then opens a
+// private copy of the bytes that were checked. Messages as save_and_run_installer's.
 [[nodiscard]] std::expected<std::string, std::string> finish_download(std::string_view download_id);
 
-// Drops the download and its temporary file. An unknown id is not an error: the download
-// may already have ended through a failed write.
+// Stops the download's transfer, if one runs, and removes its temporary file. An unknown
+// id is not an error: the download may already have ended.
 void cancel_download(std::string_view download_id);
+
+// At quit: stops every transfer and removes every temporary file of this process.
+void end_all_downloads();
+
+// At start (of the one running instance): removes what an earlier run left behind, the
+// hidden temporaries of broken-off downloads in the download folder and the checked
+// private copies of images that were opened.
+void remove_leftovers();
 
 }  // namespace clients::installer_download

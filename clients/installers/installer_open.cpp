@@ -29,6 +29,12 @@ std::expected<fs::path, std::string> cache_folder() {
     return *home / ".cache";
 }
 
+std::expected<fs::path, std::string> private_folder_location() {
+    auto cache = cache_folder();
+    if (!cache) return std::unexpected(cache.error());
+    return *cache / settings::kCacheFolderName / "installers";
+}
+
 // The last folder must be a real folder of ours: a link or someone else's folder there
 // would let another user read or replace what we are about to open.
 std::expected<void, std::string> ensure_private_folder(const fs::path& folder) {
@@ -54,11 +60,21 @@ std::string not_verified(const fs::path& shown, std::string_view reason) {
 }  // namespace
 
 std::expected<fs::path, std::string> private_installer_folder() {
-    auto cache = cache_folder();
-    if (!cache) return std::unexpected(cache.error());
-    fs::path folder = *cache / settings::kCacheFolderName / "installers";
-    if (auto ready = ensure_private_folder(folder); !ready) return std::unexpected(ready.error());
+    auto folder = private_folder_location();
+    if (!folder) return std::unexpected(folder.error());
+    if (auto ready = ensure_private_folder(*folder); !ready) return std::unexpected(ready.error());
     return folder;
+}
+
+void remove_private_copies() {
+    auto location = private_folder_location();
+    std::error_code ec;
+    if (!location || !fs::is_directory(fs::symlink_status(*location, ec))) return;
+    auto folder = private_installer_folder();
+    if (!folder) return;
+    for (const auto& entry : fs::directory_iterator(*folder, ec)) {
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
+    }
 }
 
 std::expected<fs::path, std::string> stage_verified_copy(int source_fd, std::string_view image_name,

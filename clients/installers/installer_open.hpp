@@ -16,6 +16,10 @@ namespace clients::installer_open {
 // a link, and has its mode tightened to 0700.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> private_installer_folder();
 
+// Removes the copies left in the private folder (images opened by an earlier run). Does
+// nothing when the folder does not exist or is not ours.
+void remove_private_copies();
+
 // The messages of one command: the prefix of a failed opener start and of success.
 struct OpenMessages {
     std::string_view open_failure;

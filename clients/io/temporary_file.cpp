@@ -19,13 +19,14 @@ namespace {
 
 // Keeps the temporary's name within the 255-byte limit of a file name.
 constexpr size_t kMaxNameBytes = 200;
+constexpr size_t kSuffixLength = 8;
 
 std::string random_suffix() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device source;
     std::uniform_int_distribution<size_t> pick(0, sizeof(kAlphabet) - 2);
     std::string out;
-    for (int i = 0; i < 8; ++i) out += kAlphabet[pick(source)];
+    for (size_t i = 0; i < kSuffixLength; ++i) out += kAlphabet[pick(source)];
     return out;
 }
 
@@ -38,6 +39,14 @@ void sync_folder(const fs::path& folder) {
 
 std::string TemporaryFile::name_prefix(std::string_view name, std::string_view tag) {
     return "." + std::string(name.substr(0, kMaxNameBytes)) + "." + std::string(tag) + "-";
+}
+
+bool TemporaryFile::is_temporary_name(std::string_view file_name, std::string_view tag) {
+    const std::string marker = "." + std::string(tag) + "-";
+    if (!file_name.starts_with('.') || file_name.size() < 1 + marker.size() + kSuffixLength + 1) return false;
+    const std::string_view suffix = file_name.substr(file_name.size() - kSuffixLength);
+    const bool random = suffix.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string_view::npos;
+    return random && file_name.substr(0, file_name.size() - kSuffixLength).ends_with(marker);
 }
 
 std::expected<TemporaryFile, std::string> TemporaryFile::create(const fs::path& folder, std::string_view name,
@@ -73,6 +82,12 @@ std::expected<void, std::string> TemporaryFile::append(std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(written));
         size_ += static_cast<std::uint64_t>(written);
     }
+    return {};
+}
+
+std::expected<void, std::string> TemporaryFile::truncate() {
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return std::unexpected(errno_text(errno));
+    size_ = 0;
     return {};
 }
 

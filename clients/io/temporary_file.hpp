@@ -32,6 +32,8 @@ public:
 
     // Appends; the error is the system's description (a full disk, a size limit).
     [[nodiscard]] std::expected<void, std::string> append(std::string_view bytes);
+    // Drops everything written so far (a download that must start over).
+    [[nodiscard]] std::expected<void, std::string> truncate();
     // Appends everything `source_fd` holds from its start (the descriptor's own position
     // is not used, so the caller may keep using it).
     [[nodiscard]] std::expected<void, std::string> append_file(int source_fd);
@@ -40,6 +42,8 @@ public:
 
     // The name prefix every temporary of `name` and `tag` starts with (for clearing leftovers).
     [[nodiscard]] static std::string name_prefix(std::string_view name, std::string_view tag);
+    // Whether `file_name` is the name of some temporary with `tag` (of any target name).
+    [[nodiscard]] static bool is_temporary_name(std::string_view file_name, std::string_view tag);
 
 private:
     TemporaryFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}

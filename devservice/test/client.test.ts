@@ -136,6 +136,18 @@ describe("version check", () => {
     const broken = await fetch(`${data.downloadUrl}?variant=broken`);
     assert.equal(Number(broken.headers.get("content-length")), image.length);
     await assert.rejects(broken.arrayBuffer());
+    // A download that continues with a range gets the rest, also from the broken variant;
+    // a range for another version of the file gets the whole file.
+    const tag = broken.headers.get("etag")!;
+    for (const variant of ["signed", "broken"]) {
+      const rest = await fetch(`${data.downloadUrl}?variant=${variant}`, { headers: { range: "bytes=1000-", "if-range": tag } });
+      assert.equal(rest.status, 206, variant);
+      assert.equal(rest.headers.get("content-range"), `bytes 1000-${image.length - 1}/${image.length}`);
+      assert.ok(Buffer.from(await rest.arrayBuffer()).equals(image.subarray(1000)), variant);
+    }
+    const changed = await fetch(data.downloadUrl, { headers: { range: "bytes=1000-", "if-range": '"other"' } });
+    assert.equal(changed.status, 200);
+    assert.equal((await changed.arrayBuffer()).byteLength, image.length);
 
     assert.equal((await fetch(`${data.downloadUrl}?variant=other`)).status, 400);
   });

@@ -1,9 +1,10 @@
 // The update path and the notification popup through the real program, against the local
-// stand-in of the service: a newer release is offered at start, downloaded in raw pieces
-// into ~/Downloads, checked and opened (by the recording fake opener), and the program ends
-// by itself; a tampered image is kept but never opened; a transfer that breaks off offers a
-// retry; the pieces' upload road refuses strangers; "remind me later" keeps a start quiet;
-// a confirmed popup stays confirmed.
+// stand-in of the service: a newer release is offered at start, downloaded by the core into
+// ~/Downloads, checked and opened (by the recording fake opener), and the program ends by
+// itself; a tampered image is kept but never opened; a transfer that breaks off offers a
+// retry, which continues it; closing the dialog, the quit and the next start leave nothing
+// of a download behind; "remind me later" keeps a start quiet; a confirmed popup stays
+// confirmed.
 #include <gtest/gtest.h>
 
 #include "tests/desktop/support/app_under_test.hpp"
@@ -48,6 +49,17 @@ protected:
     }
 
     fs::path downloads() const { return session->home() / "Downloads"; }
+    std::vector<std::string> download_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(downloads())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The hidden file a broken-off download keeps for its retry.
+    bool holds_partial_download() const {
+        const auto names = download_entries();
+        return names.size() == 1 && names[0].starts_with(std::string(".") + kImageName + ".download-");
+    }
     fs::path private_copy() const { return session->home() / ".cache" / "zarvo-ai" / "installers" / kImageName; }
 
     bool shows(const std::string& css, std::chrono::milliseconds timeout = 30s) {
@@ -98,92 +110,70 @@ TEST_F(DesktopUpdate, NewerReleaseIsDownloadedCheckedOpenedAndTheProgramEnds) {
     EXPECT_EQ(session->opened_addresses(), std::vector<std::string>{private_copy().string()});
     EXPECT_EQ(testing_support::read_file(private_copy()), testing_support::read_file(image));
     // Nothing of the download is left under a temporary name.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(downloads())) names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{kImageName});
+    EXPECT_EQ(download_entries(), std::vector<std::string>{kImageName});
 }
 
-TEST_F(DesktopUpdate, FailedDownloadsAreShownAndNothingIsOpened) {
-    struct Case {
-        const char* variant;
-        const char* shown;             // the dialog element that shows the failure
-        const char* text;              // part of its text
-        bool image_kept;
-    };
-    const std::vector<Case> cases{
-        {"tampered", "[data-testid=update-start-error]", "无法验证安装镜像的发布者签名", true},
-        {"broken", "[data-testid=update-error]", "内置下载器传输失败", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.variant);
-        ASSERT_NO_FATAL_FAILURE(start({"--installer-variant", c.variant}));
-        ASSERT_TRUE(shows("[data-testid=update-dialog]"));
-        click("[data-testid=update-now]");
-        ASSERT_TRUE(shows(c.shown, 120s));
-        EXPECT_NE(text_of(c.shown).find(c.text), std::string::npos) << text_of(c.shown);
-        if (!c.image_kept) {
-            EXPECT_TRUE(shows("[data-testid=update-retry]", 1s));
-        }
-        EXPECT_EQ(fs::exists(downloads() / kImageName), c.image_kept);
-        // A broken download's temporary file is dropped with it.
-        if (!c.image_kept) {
-            EXPECT_TRUE(wait_until([&] { return fs::is_empty(downloads()); }, 10s));
-        }
-        EXPECT_TRUE(session->opened_addresses().empty());
-        EXPECT_TRUE(app->process().running());
-        TearDown();
-    }
-}
-
-// The raw upload road on the page's own scheme answers only the bridge's own sender: a
-// request without the session secret (whatever its method) is refused and writes nothing;
-// the bridge's sender writes, and a piece above the limit is refused on the real road too.
-TEST_F(DesktopUpdate, UploadRoadTakesPiecesOnlyFromTheBridge) {
-    ASSERT_NO_FATAL_FAILURE(start({"--latest-version", "v1.0.26"}));
-    const auto statuses = app->page().execute_async(R"JS(
-        const done = arguments[arguments.length - 1];
-        const address = 'zarvo://app/__installer/dl-guard?name=Guard.AppImage';
-        const body = new Uint8Array([1, 2, 3]);
-        const attempts = [
-          { method: 'POST', body },
-          { method: 'POST', body, headers: { 'X-Zarvo-Session': 'f'.repeat(64) } },
-          { method: 'PUT', body },
-          { method: 'GET' },
-        ];
-        Promise.all(attempts.map((init) => fetch(address, init).then((r) => r.status, (e) => String(e))))
-          .then(done, (e) => done(String(e)));
-    )JS");
-    ASSERT_TRUE(statuses) << statuses.error();
-    EXPECT_EQ(*statuses, Json::array({403, 403, 403, 403}));
-    EXPECT_TRUE(fs::is_empty(downloads()));
-
-    const auto sent = app->page().execute_async(R"JS(
-        const done = arguments[arguments.length - 1];
-        const send = window.__ZARVO_BRIDGE__.sendInstallerPiece;
-        (async () => {
-          const first = await send('dl-guard', 'Guard.AppImage', new Uint8Array(3000).fill(7));
-          const second = await send('dl-guard', 'Guard.AppImage', new Uint8Array(5000).fill(9));
-          const tooLarge = await send('dl-large', 'Large.AppImage', new Uint8Array(9 * 1024 * 1024));
-          const otherFile = await send('dl-guard', 'Other.AppImage', new Uint8Array(1));
-          return [first, second, tooLarge.success, otherFile];
-        })().then(done, (e) => done(String(e)));
-    )JS");
-    ASSERT_TRUE(sent) << sent.error();
-    EXPECT_EQ((*sent)[0], Json({{"success", true}, {"total", 3000}}));
-    EXPECT_EQ((*sent)[1], Json({{"success", true}, {"total", 8000}}));
-    EXPECT_EQ((*sent)[2], false);
-    EXPECT_EQ((*sent)[3], Json({{"success", false}, {"message", "下载任务 dl-guard 属于另一个文件: Guard.AppImage"}}));
-    // Only the one accepted download is on disk, under its temporary name, with both pieces.
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(downloads())) files.push_back(entry.path());
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(files[0].filename().string().starts_with(".Guard.AppImage.download-")) << files[0];
-    EXPECT_EQ(testing_support::read_file(files[0]), std::string(3000, '\7') + std::string(5000, '\11'));
-
-    auto cancelled = app->page().invoke("cancel_installer_download", {{"downloadId", "dl-guard"}});
-    ASSERT_TRUE(cancelled) << cancelled.error();
-    EXPECT_TRUE(wait_until([&] { return fs::is_empty(downloads()); }, 10s));
+TEST_F(DesktopUpdate, TamperedImageIsKeptAndNotOpened) {
+    ASSERT_NO_FATAL_FAILURE(start({"--installer-variant", "tampered"}));
+    ASSERT_TRUE(shows("[data-testid=update-dialog]"));
+    click("[data-testid=update-now]");
+    ASSERT_TRUE(shows("[data-testid=update-start-error]", 120s));
+    EXPECT_NE(text_of("[data-testid=update-start-error]").find("无法验证安装镜像的发布者签名"), std::string::npos)
+        << text_of("[data-testid=update-start-error]");
+    EXPECT_EQ(download_entries(), std::vector<std::string>{kImageName});
     EXPECT_TRUE(session->opened_addresses().empty());
+    EXPECT_TRUE(app->process().running());
+}
+
+// The broken variant cuts every whole-file reply half way and answers ranges: the retry can
+// only succeed by continuing from the saved half.
+TEST_F(DesktopUpdate, BrokenTransferIsRetriedFromWhereItStoppedThenOpened) {
+    ASSERT_NO_FATAL_FAILURE(start({"--installer-variant", "broken"}));
+    ASSERT_TRUE(shows("[data-testid=update-dialog]"));
+    click("[data-testid=update-now]");
+    ASSERT_TRUE(shows("[data-testid=update-error]", 120s));
+    EXPECT_NE(text_of("[data-testid=update-error]").find("内置下载器传输失败"), std::string::npos);
+    EXPECT_TRUE(holds_partial_download()) << "the half that came is kept for the retry";
+    EXPECT_TRUE(session->opened_addresses().empty());
+
+    click("[data-testid=update-retry]");
+    auto status = app->process().wait_for_exit(120s);
+    app->detach();
+    ASSERT_EQ(status, 0) << "the continued download was not checked, opened and followed by the exit";
+    EXPECT_EQ(download_entries(), std::vector<std::string>{kImageName});
+    EXPECT_EQ(fs::file_size(downloads() / kImageName), 4u * 1024 * 1024);
+    EXPECT_EQ(session->opened_addresses(), std::vector<std::string>{private_copy().string()});
+}
+
+// What a download leaves: the saved part of a broken one goes when the dialog is closed, and
+// at the quit; the next start clears a crashed run's temporary and the copy that was opened.
+TEST_F(DesktopUpdate, NothingOfADownloadIsLeftBehind) {
+    ASSERT_NO_FATAL_FAILURE(start({"--installer-variant", "broken"}));
+    ASSERT_TRUE(shows("[data-testid=update-dialog]"));
+    click("[data-testid=update-now]");
+    ASSERT_TRUE(shows("[data-testid=update-error]", 120s));
+    ASSERT_TRUE(holds_partial_download());
+    click("[data-testid=update-close]");
+    EXPECT_TRUE(wait_until([&] { return fs::is_empty(downloads()); }, 10s)) << "closing the dialog drops the saved part";
+
+    // Offered again as the title bar's check button offers it (the popup may cover that).
+    (void)app->page().execute("window.dispatchEvent(new Event('velorium:check-update')); return true;");
+    ASSERT_TRUE(shows("[data-testid=update-now]"));
+    click("[data-testid=update-now]");
+    ASSERT_TRUE(shows("[data-testid=update-error]", 120s));
+    ASSERT_TRUE(holds_partial_download());
+    (void)app->page().execute("window.__ZARVO_BRIDGE__.invoke('exit_app'); return true;");
+    ASSERT_EQ(app->process().wait_for_exit(15s), 0);
+    app->detach();
+    app.reset();
+    EXPECT_TRUE(fs::is_empty(downloads())) << "the quit drops the saved part";
+
+    const std::string crashed = std::string(".") + kImageName + ".download-k3j4h5g6";
+    testing_support::write_file(downloads() / crashed, "what a crashed run left");
+    testing_support::write_file(private_copy(), "the copy a run opened");
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(wait_until([&] { return fs::is_empty(downloads()) && !fs::exists(private_copy()); }, 10s))
+        << "left: " << testing::PrintToString(download_entries());
 }
 
 TEST_F(DesktopUpdate, RemindLaterKeepsTheNextStartQuietButTheTitleBarButtonOffersItAtOnce) {

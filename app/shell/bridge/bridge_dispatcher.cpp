@@ -47,8 +47,9 @@ std::string failure_envelope(std::string_view message) {
 }
 
 BridgeDispatcher::BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool,
-                                   app::DesktopPresence* presence, clients::gateway::Relay* relay)
-    : lookup_(std::move(lookup)), window_(window), pool_(pool), presence_(presence), relay_(relay) {}
+                                   app::DesktopPresence* presence, clients::gateway::Relay* relay,
+                                   app::PageEvents* events)
+    : lookup_(std::move(lookup)), window_(window), pool_(pool), presence_(presence), relay_(relay), events_(events) {}
 
 void BridgeDispatcher::dispatch(const PageCall& call, ReplySink sink) {
     const app::CommandRow* row = lookup_(call.command);
@@ -57,15 +58,16 @@ void BridgeDispatcher::dispatch(const PageCall& call, ReplySink sink) {
         return;
     }
     if (row->runs_on == app::RunsOn::UiThread) {
-        app::CommandContext context{window_, presence_, relay_};
+        app::CommandContext context{window_, presence_, relay_, events_};
         sink(envelope_of(app::run_command(*row, call.args, context)));
         return;
     }
     // The sink may own UI objects (the page's pending reply): it is shared so that the
     // completion, which runs on the UI thread, always drops the last reference.
     auto shared_sink = std::make_shared<ReplySink>(std::move(sink));
-    pool_.post([row, args = call.args, shared_sink, relay = relay_]() -> TaskPool::Completion {
-        app::CommandContext context{nullptr, nullptr, relay};  // no window, tray or notifications off the UI thread
+    pool_.post([row, args = call.args, shared_sink, relay = relay_, events = events_]() -> TaskPool::Completion {
+        // No window, tray or notifications off the UI thread; events hop there themselves.
+        app::CommandContext context{nullptr, nullptr, relay, events};
         std::string envelope = envelope_of(app::run_command(*row, args, context));
         return [shared_sink, envelope = std::move(envelope)] { (*shared_sink)(envelope); };
     });

@@ -37,9 +37,10 @@ class BridgeDispatcher {
 public:
     // `window` is the main window's control and `presence` the tray and notifications; task
     // rows get neither (they run off the UI thread, where GTK must not be touched). The
-    // local `relay` may be used from any thread.
+    // local `relay` and `events` may be used from any thread.
     BridgeDispatcher(CommandLookup lookup, app::WindowControl* window, TaskPool& pool,
-                     app::DesktopPresence* presence = nullptr, clients::gateway::Relay* relay = nullptr);
+                     app::DesktopPresence* presence = nullptr, clients::gateway::Relay* relay = nullptr,
+                     app::PageEvents* events = nullptr);
 
     void dispatch(const PageCall& call, ReplySink sink);
 
@@ -49,6 +50,7 @@ private:
     TaskPool& pool_;
     app::DesktopPresence* presence_;
     clients::gateway::Relay* relay_;
+    app::PageEvents* events_;
 };
 
 }  // namespace shell

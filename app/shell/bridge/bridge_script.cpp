@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_identity.hpp"
-#include "app/shell/bridge/installer_upload_request.hpp"
 
 namespace shell {
 namespace {
@@ -24,8 +23,6 @@ constexpr std::string_view kBridgeTemplate = R"JS((() => {
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const secret = SECRET;
-  const fetchOnce = window.fetch.bind(window);
-  const encode = encodeURIComponent;
   const asText = (error) =>
     typeof error === "string" ? error : String((error && error.message) || error);
   function invoke(command, args) {
@@ -43,15 +40,8 @@ constexpr std::string_view kBridgeTemplate = R"JS((() => {
       },
       (error) => { throw asText(error); });
   }
-  // Installer pieces travel as raw bytes on the page's own scheme, not as text through the
-  // message channel; the reply is the piece command's ({success, total} or {success, message}).
-  function sendInstallerPiece(downloadId, fileName, bytes) {
-    const address = ORIGIN + UPLOAD + encode(String(downloadId)) + "?name=" + encode(String(fileName));
-    return fetchOnce(address, { method: "POST", headers: { [SECRET_HEADER]: secret }, body: bytes })
-      .then((response) => response.json());
-  }
   Object.defineProperty(window, "__ZARVO_BRIDGE__", {
-    value: Object.freeze({ invoke, sendInstallerPiece }),
+    value: Object.freeze({ invoke }),
     writable: false,
     configurable: false,
     enumerable: false,
@@ -95,9 +85,7 @@ std::string page_event_script(std::string_view name, std::string_view detail_jso
 std::string bridge_script(std::string_view secret) {
     return fill(kBridgeTemplate, {{"ORIGIN", js_string(app::identity::kPageOrigin)},
                                   {"HANDLER", js_string(kBridgeHandlerName)},
-                                  {"SECRET_HEADER", js_string(kSessionSecretHeader)},
-                                  {"SECRET", js_string(secret)},
-                                  {"UPLOAD", js_string(kInstallerUploadPrefix)}});
+                                  {"SECRET", js_string(secret)}});
 }
 
 std::string api_origin_script(std::string_view origin) {

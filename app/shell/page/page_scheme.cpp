@@ -1,24 +1,16 @@
-// Answers zarvo://app/<path> with the embedded file, its MIME type and UTF-8 for text;
-// zarvo://app/__installer/... goes to the installer uploads.
+// Answers zarvo://app/<path> with the embedded file, its MIME type and UTF-8 for text.
 #include "app/shell/page/page_scheme.hpp"
 
 #include <string>
 
 #include "app/app_identity.hpp"
 #include "app/assets/mime_types.hpp"
-#include "app/shell/bridge/installer_upload_request.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/page/installer_upload.hpp"
 
 namespace shell {
 namespace {
 
 constexpr std::string_view kAppHost = "app";
-
-struct SchemeOwners {
-    const app::assets::AssetCatalogue& catalogue;
-    InstallerUploads* uploads;
-};
 
 }  // namespace
 
@@ -51,8 +43,7 @@ void not_found(WebKitURISchemeRequest* request) {
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& owners = *static_cast<const SchemeOwners*>(data);
-    const auto& catalogue = owners.catalogue;
+    const auto& catalogue = *static_cast<const app::assets::AssetCatalogue*>(data);
     const GUriHandle uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
     if (!uri) {
         not_found(request);
@@ -61,11 +52,6 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* host = g_uri_get_host(uri.get());
     const std::string path = g_uri_get_path(uri.get());
     const bool our_host = host != nullptr && std::string_view(host) == kAppHost;
-    if (our_host && owners.uploads != nullptr && is_installer_upload_path(path)) {
-        owners.uploads->handle(request);
-        return;
-    }
-
     const app::assets::EmbeddedFile* file = our_host ? catalogue.resolve_request(path) : nullptr;
     if (file == nullptr) {
         not_found(request);
@@ -82,11 +68,10 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue,
-                          InstallerUploads* uploads) {
+void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue) {
     const std::string scheme(app::identity::kPageScheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, new SchemeOwners{catalogue, uploads},
-                                           [](gpointer owners) { delete static_cast<SchemeOwners*>(owners); });
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request,
+                                           const_cast<app::assets::AssetCatalogue*>(&catalogue), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -1,6 +1,5 @@
 // The custom URI scheme that serves the embedded page to the web view: registered as
-// secure and CORS-enabled, answered only from the files inside the executable, except for
-// the installer upload road, which it hands to its owner.
+// secure and CORS-enabled, answered only from the files inside the executable.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,11 +10,8 @@
 
 namespace shell {
 
-class InstallerUploads;
-
-// `catalogue` and `uploads` (when given) must outlive the context.
-void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue,
-                          InstallerUploads* uploads);
+// `catalogue` must outlive the context.
+void register_page_scheme(WebKitWebContext* context, const app::assets::AssetCatalogue& catalogue);
 
 // Finishes a request of the scheme with `status` and `body`; text types are marked UTF-8.
 void answer_scheme_request(WebKitURISchemeRequest* request, unsigned status, std::string body,

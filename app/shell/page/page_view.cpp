@@ -67,8 +67,7 @@ std::string user_folder(const char* base) {
 std::string page_data_directory() { return user_folder(g_get_user_data_dir()); }
 std::string page_cache_directory() { return user_folder(g_get_user_cache_dir()); }
 
-PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, InstallerUploads& uploads,
-                   const PageViewOptions& options) {
+PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, const PageViewOptions& options) {
     const std::string data_dir = page_data_directory();
     const std::string cache_dir = page_cache_directory();
     GObjectHandle<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
@@ -78,7 +77,7 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
     // are unpacked on request anyway, so the smallest caches serve it as well as a browser's.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_set_spell_checking_enabled(context_.get(), FALSE);
-    register_page_scheme(context_.get(), catalogue, &uploads);
+    register_page_scheme(context_.get(), catalogue);
 
     if (options.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);

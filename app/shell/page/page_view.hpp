@@ -14,7 +14,6 @@
 #include "app/assets/asset_catalogue.hpp"
 #include "app/shell/bridge/page_bridge.hpp"
 #include "app/shell/glib_handles.hpp"
-#include "app/shell/page/installer_upload.hpp"
 
 namespace shell {
 
@@ -26,9 +25,8 @@ struct PageViewOptions {
 
 class PageView {
 public:
-    // `catalogue`, `bridge` and `uploads` must outlive the view.
-    PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, InstallerUploads& uploads,
-             const PageViewOptions& options);
+    // `catalogue` and `bridge` must outlive the view.
+    PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bridge, const PageViewOptions& options);
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 

@@ -4,6 +4,7 @@
 import type { FastifyInstance } from "fastify";
 import QRCode from "qrcode";
 import { CHANNELS, qrPayload, type ChannelId } from "../domain/portal.ts";
+import crypto from "node:crypto";
 import { Readable } from "node:stream";
 import { INSTALLER_VARIANTS, isInstallerVariant, signedImage, tamperedImage, type InstallerVariant } from "../domain/installer-image.ts";
 import { installerName } from "../domain/releases.ts";
@@ -42,7 +43,10 @@ export function assetRoutes(app: FastifyInstance, context: ServiceContext): void
   // The installer of the latest release, signed with the key of this run, so the desktop
   // program's publisher check passes. Only the names the version check hands out exist. The
   // variants stand for the failures a real download meets: no content-length, a transfer
-  // that breaks off half way, and an image changed after signing.
+  // that breaks off half way, and an image changed after signing. Like a file server, it
+  // answers a range from a byte to the end ("bytes=N-"), except without content-length;
+  // the broken variant cuts every whole-file reply, so only a download that continues with a
+  // range ever completes.
   let signed: Buffer | undefined;
   app.get<{ Params: { name: string }; Querystring: { variant?: string } }>("/downloads/:name", async (request, reply) => {
     const release = context.settings.release;
@@ -58,6 +62,15 @@ export function assetRoutes(app: FastifyInstance, context: ServiceContext): void
 
     reply.type("application/octet-stream").header("content-disposition", `attachment; filename="${request.params.name}"`);
     if (variant === "no-length") return reply.send(Readable.from(pieces(image)));
+    reply.header("accept-ranges", "bytes").header("etag", imageTag(image));
+    const from = rangeStart(request.headers.range, request.headers["if-range"], imageTag(image), image.length);
+    if (from !== undefined) {
+      return reply
+        .code(206)
+        .header("content-range", `bytes ${from}-${image.length - 1}/${image.length}`)
+        .header("content-length", String(image.length - from))
+        .send(image.subarray(from));
+    }
     if (variant === "broken") {
       // The headers promise the whole image; half of it arrives, then the connection drops.
       reply.hijack();
@@ -68,6 +81,25 @@ export function assetRoutes(app: FastifyInstance, context: ServiceContext): void
     }
     return reply.header("content-length", String(image.length)).send(image);
   });
+}
+
+// The first byte of a "bytes=N-" range inside the image, unless If-Range names another
+// version; anything else is answered with the whole image.
+function rangeStart(range: string | undefined, ifRange: string | string[] | undefined, tag: string, length: number): number | undefined {
+  const match = /^bytes=(\d+)-$/.exec(range ?? "");
+  if (!match || (ifRange !== undefined && ifRange !== tag)) return undefined;
+  const from = Number(match[1]);
+  return from > 0 && from < length ? from : undefined;
+}
+
+const tags = new WeakMap<Buffer, string>();
+function imageTag(image: Buffer): string {
+  let tag = tags.get(image);
+  if (!tag) {
+    tag = `"${crypto.createHash("sha256").update(image).digest("hex").slice(0, 32)}"`;
+    tags.set(image, tag);
+  }
+  return tag;
 }
 
 // A stream of the image in 64 KiB pieces (sent chunked, without a content-length).

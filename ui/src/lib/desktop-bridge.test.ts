@@ -45,8 +45,7 @@ describe('outside the shell', () => {
     { name: 'checkImageSkillStatus', call: () => DesktopBridge.checkImageSkillStatus('codex'), expected: false },
     { name: 'runExistingInstaller', call: () => DesktopBridge.runExistingInstaller('a.dmg'), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'saveAndRunInstaller', call: () => DesktopBridge.saveAndRunInstaller('a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
-    { name: 'appendInstallerChunk', call: () => DesktopBridge.appendInstallerChunk('dl-1', 'a.dmg', 'AA=='), expected: { success: false, message: '非原生客户端环境' } },
-    { name: 'sendInstallerPiece', call: () => DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', new Uint8Array(1)), expected: { success: false, message: '非原生客户端环境' } },
+    { name: 'downloadInstaller', call: () => DesktopBridge.downloadInstaller('dl-1', 'https://dl/a.dmg', 'a.dmg', 10), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'finishInstallerDownload', call: () => DesktopBridge.finishInstallerDownload('dl-1'), expected: { success: false, message: '非原生客户端环境' } },
     { name: 'cancelInstallerDownload', call: () => DesktopBridge.cancelInstallerDownload('dl-1'), expected: undefined },
     { name: 'openDownloadsFolder', call: () => DesktopBridge.openDownloadsFolder(), expected: undefined },
@@ -115,9 +114,9 @@ describe('with an invoke that rejects', () => {
     { name: 'runExistingInstaller', call: () => DesktopBridge.runExistingInstaller('a'), expected: { success: false, message: 'run_installer_file 失败: 权限不足' } },
     { name: 'saveAndRunInstaller', call: () => DesktopBridge.saveAndRunInstaller('a', 'AA=='), expected: { success: false, message: 'save_and_run_installer 失败: 权限不足' } },
     {
-      name: 'appendInstallerChunk',
-      call: () => DesktopBridge.appendInstallerChunk('dl-1', 'a', 'AA=='),
-      expected: { success: false, message: 'append_installer_chunk 失败: 权限不足' },
+      name: 'downloadInstaller',
+      call: () => DesktopBridge.downloadInstaller('dl-1', 'https://dl/a', 'a'),
+      expected: { success: false, message: 'download_installer 失败: 权限不足' },
     },
     {
       name: 'finishInstallerDownload',
@@ -176,23 +175,22 @@ describe('inside the shell', () => {
   });
 });
 
-describe('raw installer pieces', () => {
+describe('the core download', () => {
   it.each([
-    ['a written piece', () => Promise.resolve({ success: true, total: 3 }), { success: true, total: 3 }],
-    ['a refused piece', () => Promise.resolve({ success: false, message: '写入安装镜像失败: 磁盘已满' }), { success: false, message: '写入安装镜像失败: 磁盘已满' }],
-    ['a reply of another shape', () => Promise.resolve({ success: true, total: '3' }), { success: false, message: '写入安装包失败' }],
-    ['a piece that could not be sent', () => Promise.reject(new TypeError('Load failed')), { success: false, message: 'Load failed' }],
-  ])('maps %s', async (_what, reply, expected) => {
-    const sendInstallerPiece = vi.fn(reply);
-    window.__ZARVO_BRIDGE__ = { invoke: vi.fn(), sendInstallerPiece };
-    const bytes = new Uint8Array([1, 2, 3]);
-    expect(await DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', bytes)).toEqual(expected);
-    expect(sendInstallerPiece).toHaveBeenCalledWith('dl-1', 'a.dmg', bytes);
-  });
-
-  it('fails without the upload road', async () => {
-    window.__ZARVO_BRIDGE__ = { invoke: vi.fn() };
-    expect(await DesktopBridge.sendInstallerPiece('dl-1', 'a.dmg', new Uint8Array(1))).toEqual({ success: false, message: '非原生客户端环境' });
+    ['a whole size', 4_194_304, 4_194_304],
+    ['no size', undefined, null],
+    ['a size that is not a whole number of bytes', 1.5, null],
+    ['a negative size', -1, null],
+  ])('passes %s as the announced size and answers the size the core saved', async (_what, announced, sent) => {
+    const invoke = vi.fn(() => Promise.resolve(123));
+    window.__ZARVO_BRIDGE__ = { invoke };
+    expect(await DesktopBridge.downloadInstaller('dl-1', 'https://dl/a.exe', 'a.exe', announced)).toEqual({ success: true, size: 123 });
+    expect(invoke).toHaveBeenCalledWith('download_installer', {
+      downloadId: 'dl-1',
+      downloadUrl: 'https://dl/a.exe',
+      fileName: 'a.exe',
+      fileSizeBytes: sent,
+    });
   });
 });
 

@@ -8,14 +8,13 @@ import { copyText } from '@/lib/bridge/clipboard';
 import { call, isDesktopShell, shellInvoke } from '@/lib/bridge/invoke';
 import { gatewayStatus, runGatewayChecks, startGateway, stopGateway } from '@/lib/bridge/local-gateway';
 import {
-  appendInstallerChunk,
   cancelInstallerDownload,
+  downloadInstaller,
   finishInstallerDownload,
   openDownloadsFolder,
   openExternalUrl,
   runExistingInstaller,
   saveAndRunInstaller,
-  sendInstallerPiece,
 } from '@/lib/bridge/operating-system';
 import { readJson, writeJson, StorageKeys, isPlainObject } from '@/lib/storage';
 import type {
@@ -334,8 +333,7 @@ export class DesktopBridge {
   static readonly openExternalUrl = openExternalUrl;
   static readonly runExistingInstaller = runExistingInstaller;
   static readonly saveAndRunInstaller = saveAndRunInstaller;
-  static readonly appendInstallerChunk = appendInstallerChunk;
-  static readonly sendInstallerPiece = sendInstallerPiece;
+  static readonly downloadInstaller = downloadInstaller;
   static readonly finishInstallerDownload = finishInstallerDownload;
   static readonly cancelInstallerDownload = cancelInstallerDownload;
   static readonly openDownloadsFolder = openDownloadsFolder;

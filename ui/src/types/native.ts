@@ -121,14 +121,9 @@ export interface TrayStatus {
 
 export type InvokeFunction = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
-/** Sends one piece of an installer download as raw bytes; resolves with the core's reply
- *  ({success, total} or {success, message}), rejects when the piece could not be sent. */
-export type SendInstallerPiece = (downloadId: string, fileName: string, bytes: Uint8Array) => Promise<unknown>;
-
 /** The global object the desktop shell injects before the page's scripts run. */
 export interface ShellBridge {
   invoke: InvokeFunction;
-  sendInstallerPiece?: SendInstallerPiece;
 }
 
 declare global {

@@ -1,14 +1,13 @@
 // The operating-system commands under DesktopBridge: links in the system browser, and
-// installers (run one already downloaded, receive one piece by piece, put it into the
-// Downloads folder and start it). Outside the shell a link opens in the page's browser and
+// installers (run one already downloaded, download one into the Downloads folder, check it
+// and start it). Outside the shell a link opens in the page's browser and
 // every installer command fails with the same message.
-import { isPlainObject } from '@/lib/storage';
 import type { OperationResult } from '@/types/native';
 import { openInBrowser } from './browser-fallbacks';
-import { call, errorText, isDesktopShell } from './invoke';
+import { call } from './invoke';
 
-/** The core's reply to one installer piece: its running byte total, or why it refused. */
-export type PieceResult = { success: true; total: number } | { success: false; message: string };
+/** The core's answer to a download: the image's size in bytes, or why it stopped. */
+export type DownloadResult = { success: true; size: number } | { success: false; message: string };
 
 export async function openExternalUrl(url: string): Promise<void> {
   const outcome = await call<null>('open_external_url', { url });
@@ -31,36 +30,25 @@ export async function saveAndRunInstaller(fileName: string, base64: string): Pro
   return { success: true, message: String(outcome.value ?? '') };
 }
 
-/** One piece of an installer being downloaded; the core answers its running byte total. */
-export async function appendInstallerChunk(
+/**
+ * The core downloads the installer into the Downloads folder and answers when the transfer
+ * ends; meanwhile it reports progress as `zarvo:installer-progress` window events. Another
+ * call with the same id continues a transfer that broke off.
+ */
+export async function downloadInstaller(
   downloadId: string,
+  downloadUrl: string,
   fileName: string,
-  chunkBase64: string,
-): Promise<PieceResult> {
-  const outcome = await call<number>('append_installer_chunk', { downloadId, fileName, chunkBase64 });
+  fileSizeBytes?: number,
+): Promise<DownloadResult> {
+  const announced = Number.isSafeInteger(fileSizeBytes) && fileSizeBytes! > 0 ? fileSizeBytes : null;
+  const outcome = await call<number>('download_installer', { downloadId, downloadUrl, fileName, fileSizeBytes: announced });
   if (!outcome) return { success: false, message: '非原生客户端环境' };
-  if (!outcome.ok) return { success: false, message: outcome.error || '写入安装包失败' };
-  return { success: true, total: Number(outcome.value) };
+  if (!outcome.ok) return { success: false, message: outcome.error || '下载安装包失败' };
+  return { success: true, size: Number(outcome.value) };
 }
 
-/** One piece of an installer being downloaded, as raw bytes on the shell's upload road
- *  (no text encoding); the core answers its running byte total as the command does. */
-export async function sendInstallerPiece(downloadId: string, fileName: string, bytes: Uint8Array): Promise<PieceResult> {
-  const send = isDesktopShell() ? window.__ZARVO_BRIDGE__!.sendInstallerPiece : undefined;
-  if (!send) return { success: false, message: '非原生客户端环境' };
-  try {
-    const reply = await send(downloadId, fileName, bytes);
-    if (isPlainObject(reply) && reply.success === true && typeof reply.total === 'number') {
-      return { success: true, total: reply.total };
-    }
-    const message = isPlainObject(reply) && typeof reply.message === 'string' ? reply.message : '';
-    return { success: false, message: message || '写入安装包失败' };
-  } catch (error) {
-    return { success: false, message: errorText(error) || '写入安装包失败' };
-  }
-}
-
-/** Checks the downloaded installer, puts it into the Downloads folder and starts it. */
+/** Checks the downloaded installer, puts it under its name in the Downloads folder and starts it. */
 export async function finishInstallerDownload(downloadId: string): Promise<OperationResult> {
   const outcome = await call<string>('finish_installer_download', { downloadId });
   if (!outcome) return { success: false, message: '非原生客户端环境' };

@@ -1,12 +1,12 @@
 // The update dialog's state: the offered release, the download with its progress, the start
-// of the installer and the status line. One download at a time; closing the dialog by any
-// means cancels it and forgets everything.
+// of the installer and the status line. One download at a time; a retry continues the one that
+// broke off; closing the dialog by any means cancels it and forgets everything (the core then
+// removes what it saved).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { UpdateInfo } from '@/api/client-api';
 import { tNow } from '@/i18n/use-i18n';
 import { DesktopBridge } from '@/lib/desktop-bridge';
-import { downloadInstaller } from '../api/download-installer';
-import { installerSink, type KeptInstaller } from '../api/installer-sink';
+import { downloadInstaller, newDownloadId, type KeptInstaller } from '../api/download-installer';
 import { installerName } from '../utils/installer-name';
 import type { ProgressView } from '../utils/progress';
 import { postponeUpdate } from '../utils/snooze';
@@ -44,6 +44,8 @@ export function useUpdateFlow() {
   const [startError, setStartError] = useState<string | null>(null);
   const abort = useRef<AbortController | null>(null);
   const kept = useRef<KeptInstaller>(null);
+  /** The download that broke off: a retry continues it under the same id. */
+  const broken = useRef<string | null>(null);
   const busyRef = useRef(false);
   const isMac = DesktopBridge.isMac();
 
@@ -60,10 +62,17 @@ export function useUpdateFlow() {
     if (current) void DesktopBridge.cancelInstallerDownload(current.downloadId);
   };
 
+  const forgetBroken = () => {
+    const current = broken.current;
+    broken.current = null;
+    if (current) void DesktopBridge.cancelInstallerDownload(current);
+  };
+
   const reset = useCallback(() => {
     abort.current?.abort();
     abort.current = null;
     forgetKept();
+    forgetBroken();
     setDownload(IDLE);
     setBusyBoth(false);
     setStatusLine(null);
@@ -124,13 +133,16 @@ export function useUpdateFlow() {
     const controller = new AbortController();
     abort.current = controller;
     forgetKept();
+    const downloadId = broken.current ?? newDownloadId();
+    broken.current = null;
     setStartError(null);
     setDownload({ ...IDLE, state: 'downloading', speedText: tNow('update.speedCalculating'), timeText: tNow('update.connecting') });
     try {
       const result = await downloadInstaller({
+        downloadId,
         url: String(info.downloadUrl ?? ''),
+        fileName,
         fileSizeBytes: info.fileSizeBytes,
-        sink: installerSink(fileName),
         signal: controller.signal,
         onStart: ({ totalMb }) => setDownload((view) => ({ ...view, totalMb })),
         onProgress: (view) =>
@@ -151,6 +163,7 @@ export function useUpdateFlow() {
     } catch (error) {
       if (abort.current === controller) abort.current = null;
       if (controller.signal.aborted) return;
+      broken.current = downloadId;
       setDownload((view) => ({ ...view, state: 'error', error: errorMessage(error) || tNow('update.unknownError') }));
     }
   }, [info, fileName, isMac, startInstaller]);

@@ -31,13 +31,16 @@ export interface ProgressView {
 
 export class ProgressMeter {
   private lastAt: number;
-  private lastReceived = 0;
+  private lastReceived: number;
 
+  /** `alreadyReceived`: the bytes a resumed download starts from (not counted as speed). */
   constructor(
     readonly total: number,
     startedAt: number,
+    alreadyReceived = 0,
   ) {
     this.lastAt = startedAt;
+    this.lastReceived = alreadyReceived;
   }
 
   /** The new display after a chunk, or null while the last one is less than 0.15 s old. */
