@@ -12,6 +12,7 @@
 
 #include "clients/gateway/lan_addresses.hpp"
 #include "clients/gateway/relay_exchange.hpp"
+#include "clients/io/glib_invoke.hpp"
 #include "clients/io/json_form.hpp"
 
 namespace clients::gateway {
@@ -89,17 +90,7 @@ public:
     // Runs `work` on the relay's thread and waits for it.
     template <class Work>
     auto run(Work work) -> decltype(work()) {
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto result = task.get_future();
-        auto* call = new std::function<void()>([&task] { task(); });
-        g_main_context_invoke_full(
-            context_, G_PRIORITY_DEFAULT,
-            [](gpointer pending) -> gboolean {
-                (*static_cast<std::function<void()>*>(pending))();
-                return G_SOURCE_REMOVE;
-            },
-            call, [](gpointer pending) { delete static_cast<std::function<void()>*>(pending); });
-        return result.get();
+        return call_on(context_, std::move(work));
     }
 
     // On the relay's thread.

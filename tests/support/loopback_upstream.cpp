@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include "clients/io/glib_invoke.hpp"
+
 namespace testing_support {
 namespace {
 
@@ -71,16 +73,7 @@ public:
         g_main_context_unref(context_);
     }
 
-    void on_thread(std::function<void()> work) {
-        auto* call = new std::function<void()>(std::move(work));
-        g_main_context_invoke_full(
-            context_, G_PRIORITY_DEFAULT,
-            [](gpointer pending) -> gboolean {
-                (*static_cast<std::function<void()>*>(pending))();
-                return G_SOURCE_REMOVE;
-            },
-            call, [](gpointer pending) { delete static_cast<std::function<void()>*>(pending); });
-    }
+    void on_thread(std::function<void()> work) { clients::invoke_on(context_, std::move(work)); }
 
     void release() {
         on_thread([this] {
