@@ -1,5 +1,7 @@
-// One detection pass, with the machine's real `ps`/`pgrep` and with recording fakes.
-// The fakes' logs give the number of child processes a pass starts.
+// One detection pass over the machine's processes, with the real process tools on PATH and
+// with recording fakes of them, whose logs give the number of child processes a pass starts
+// (none where the process table is read in-process). `bench/detection_pass_cost.py` adds the
+// processor time of those children, which the in-process figures cannot see.
 #include <benchmark/benchmark.h>
 
 #include <iostream>

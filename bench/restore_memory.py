@@ -4,8 +4,9 @@
 Each run builds a throw-away HOME with SIZE megabytes of session files whose first line
 names another provider, lets `repair_codex_session_visibility` rewrite them (its snapshot
 then holds every session file whole), and restores that snapshot under /usr/bin/time -v:
-every file is checked and written back. Stoppers (pkill, pgrep) are stand-ins that find
-nothing, so no process of the machine is touched.
+every file is checked and written back. The restore's stop reads an empty process table of
+the run's own (and stoppers on PATH, pkill and pgrep, are stand-ins that find nothing), so
+no process of the machine is touched.
 
     python3 bench/restore_memory.py                       # build/zarvo-ai, 160 MB
     python3 bench/restore_memory.py --size-mb 160 --size-mb 1024 --runs 2 \\
@@ -34,7 +35,8 @@ def session_text(index: int) -> bytes:
 
 def environment(home: str, tools: str) -> dict:
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-    env.update(HOME=home, PATH=tools + ":/usr/bin:/bin", XDG_DATA_DIRS=os.path.join(home, "xdg-data-dirs"))
+    env.update(HOME=home, PATH=tools + ":/usr/bin:/bin", XDG_DATA_DIRS=os.path.join(home, "xdg-data-dirs"),
+               ZARVO_PROC_ROOT=os.path.join(tools, "no-processes"))
     env.pop("LOCALAPPDATA", None)
     return env
 
@@ -97,7 +99,7 @@ def main() -> None:
     root = tempfile.mkdtemp(prefix="restore-memory-")
     try:
         tools = os.path.join(root, "tools")
-        os.makedirs(tools)
+        os.makedirs(os.path.join(tools, "no-processes"))
         for name in ("pkill", "pgrep"):
             path = os.path.join(tools, name)
             with open(path, "w") as stub:

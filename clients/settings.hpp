@@ -35,6 +35,17 @@ inline constexpr bool kInstallerKeyOverrideAllowed = false;
 inline constexpr bool kInstallerKeyOverrideAllowed = true;
 #endif
 
+// In development and test builds this environment variable, when set to an absolute
+// folder, replaces /proc as the process table that detection reads and stops act on, so
+// tests see a table of their own instead of whatever else runs on the machine. Release
+// builds always read /proc.
+inline constexpr std::string_view kProcessTableOverrideVariable = "ZARVO_PROC_ROOT";
+#if defined(ZARVO_RELEASE_BUILD)
+inline constexpr bool kProcessTableOverrideAllowed = false;
+#else
+inline constexpr bool kProcessTableOverrideAllowed = true;
+#endif
+
 // Names our folder under the user's cache folder (private copies of installer images).
 inline constexpr std::string_view kCacheFolderName = "zarvo-ai";
 

@@ -23,6 +23,12 @@ namespace {
 
 using namespace replies;
 using Kind = ArgKind;
+
+// Which thread a row runs on: a command that shows a dialog or acts on the window, the tray
+// or notifications stays on the UI thread; every other one runs on the task pool, so that
+// listing processes, a stop's settle pause or a large write never holds the window. The page
+// awaits each step of a flow before it sends the next, and writes to one client's files go
+// one at a time through that client's lock, so what the user sees happens in the same order.
 // Runs `run` holding the lock of the client whose files it writes: commands on the task
 // pool and on the UI thread (and other instances) never write one client's files at once.
 template <class Run>
@@ -38,14 +44,14 @@ std::vector<CommandRow> build_table() {
     // ---- Client detection ----
     rows.push_back({"detect_installed_clients",
                     {{"customPaths", Kind::OptionalTextMap}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return Reply(clients::detector::detect_all_clients(args.text_map("customPaths"),
                                                                          clients::snapshots::created_by_program));
                     }});
     rows.push_back({"detect_running_client_process",
                     {{"clientId", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return as_optional_text(clients::detect_running_client_process(args.text("clientId")));
                     }});
@@ -60,7 +66,7 @@ std::vector<CommandRow> build_table() {
                     }});
     rows.push_back({"launch_client_app",
                     {{"clientId", Kind::RequiredText}, {"customPath", Kind::OptionalText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return transform(clients::process_manager::launch_client_app(
                                              args.text("clientId"), args.optional_text("customPath")),
@@ -68,13 +74,13 @@ std::vector<CommandRow> build_table() {
                     }});
     rows.push_back({"kill_client_process",
                     {{"clientId", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return Reply(clients::process_manager::kill_client_process(args.text("clientId")));
                     }});
     rows.push_back({"open_external_url",
                     {{"url", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return transform(clients::process_manager::open_external_url(args.text("url")), as_null);
                     }});
@@ -87,7 +93,7 @@ std::vector<CommandRow> build_table() {
                      {"brandId", Kind::OptionalText},
                      {"brandName", Kind::OptionalText},
                      record_list_arg<clients::InjectedModelItem>("models")},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return holding_client_lock(args.text("clientId"), [&]() -> Result {
                             return transform(clients::injector::inject_client_configuration(
@@ -104,7 +110,7 @@ std::vector<CommandRow> build_table() {
                      {"gatewayUrl", Kind::RequiredText},
                      {"apiKey", Kind::RequiredText},
                      {"defaultTextModel", Kind::OptionalText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return holding_client_lock(args.text("clientId"), [&]() -> Result {
                             return transform(clients::injector_skills::inject_image_skill_unified(
@@ -115,7 +121,7 @@ std::vector<CommandRow> build_table() {
                     }});
     rows.push_back({"restore_image_skill",
                     {{"clientId", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return holding_client_lock(args.text("clientId"), [&]() -> Result {
                             return transform(
@@ -124,18 +130,18 @@ std::vector<CommandRow> build_table() {
                     }});
     rows.push_back({"check_image_skill_status",
                     {{"clientId", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return Reply(clients::injector_skills::check_image_skill_status(args.text("clientId")));
                     }});
 
     // ---- Codex state ----
-    rows.push_back({"load_codex_quick_config", {}, RunsOn::UiThread, [](const Arguments&, CommandContext&) -> Result {
+    rows.push_back({"load_codex_quick_config", {}, RunsOn::TaskPool, [](const Arguments&, CommandContext&) -> Result {
                         return transform(clients::codex_state::load_codex_quick_config(), as_reply);
                     }});
     rows.push_back({"save_codex_quick_config",
                     {record_arg<clients::codex_state::CodexQuickConfig>("config")},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return holding_client_lock("codex", [&]() -> Result {
                             return transform(clients::codex_state::save_codex_quick_config(
@@ -145,7 +151,7 @@ std::vector<CommandRow> build_table() {
                     }});
     rows.push_back({"repair_codex_session_visibility",
                     {{"brandId", Kind::OptionalText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return holding_client_lock("codex", [&]() -> Result {
                             return transform(
@@ -155,8 +161,6 @@ std::vector<CommandRow> build_table() {
                     }});
 
     // ---- Configuration snapshots ----
-    // A restore stops the client (with its settle pause) and may put back thousands of
-    // session files: it runs on the task pool so the window stays responsive.
     rows.push_back({"list_config_snapshots",
                     {{"clientId", Kind::RequiredText}},
                     RunsOn::TaskPool,
@@ -177,13 +181,13 @@ std::vector<CommandRow> build_table() {
     // ---- Installers ----
     rows.push_back({"run_installer_file",
                     {{"fileName", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return transform(clients::commands::run_installer_file(args.text("fileName")), as_reply);
                     }});
     rows.push_back({"save_and_run_installer",
                     {{"fileName", Kind::RequiredText}, {"fileBase64", Kind::RequiredText}},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext&) -> Result {
                         return transform(
                             clients::commands::save_and_run_installer(args.text("fileName"), args.text("fileBase64")),
@@ -227,7 +231,6 @@ std::vector<CommandRow> build_table() {
                         clients::installer_download::cancel_download(args.text("downloadId"));
                         return Reply(nullptr);
                     }});
-    // The download blocks for its whole length, so it runs on the task pool.
     rows.push_back({"download_and_run_installer",
                     {{"downloadUrl", Kind::RequiredText}, {"fileName", Kind::RequiredText}},
                     RunsOn::TaskPool,
@@ -236,7 +239,7 @@ std::vector<CommandRow> build_table() {
                                                                                        args.text("fileName")),
                                          as_reply);
                     }});
-    rows.push_back({"open_downloads_folder", {}, RunsOn::UiThread, [](const Arguments&, CommandContext&) -> Result {
+    rows.push_back({"open_downloads_folder", {}, RunsOn::TaskPool, [](const Arguments&, CommandContext&) -> Result {
                         return transform(clients::commands::open_downloads_folder(), as_reply);
                     }});
 

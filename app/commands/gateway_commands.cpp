@@ -1,5 +1,6 @@
-// The relay's rows. Start and stop answer the relay's status as it is afterwards; the
-// network check runs on the task pool since it waits for the network.
+// The relay's rows. Start and stop answer the relay's status as it is afterwards. All run on the
+// task pool: the relay is safe from any thread, a stop may wait for open streams to unwind and
+// the network check waits for the network.
 #include "app/commands/gateway_commands.hpp"
 
 #include "app/commands/reply_mapping.hpp"
@@ -22,18 +23,18 @@ constexpr std::string_view kPortRange = "请输入合法的端口号 (1024 - 655
 void append_gateway_rows(std::vector<CommandRow>& rows) {
     rows.push_back({"gateway_start",
                     {record_arg<GatewaySettings>("settings")},
-                    RunsOn::UiThread,
+                    RunsOn::TaskPool,
                     [](const Arguments& args, CommandContext& context) -> Result {
                         if (context.relay == nullptr) return std::unexpected(std::string(kNoRelay));
                         const auto settings = args.record<GatewaySettings>("settings");
                         if (settings.port <= 1024) return std::unexpected(std::string(kPortRange));
                         return transform(context.relay->start(settings), as_reply);
                     }});
-    rows.push_back({"gateway_stop", {}, RunsOn::UiThread, [](const Arguments&, CommandContext& context) -> Result {
+    rows.push_back({"gateway_stop", {}, RunsOn::TaskPool, [](const Arguments&, CommandContext& context) -> Result {
                         if (context.relay == nullptr) return Reply(clients::gateway::GatewayStatus{});
                         return Reply(context.relay->stop());
                     }});
-    rows.push_back({"gateway_status", {}, RunsOn::UiThread, [](const Arguments&, CommandContext& context) -> Result {
+    rows.push_back({"gateway_status", {}, RunsOn::TaskPool, [](const Arguments&, CommandContext& context) -> Result {
                         if (context.relay == nullptr) return Reply(clients::gateway::GatewayStatus{});
                         return Reply(context.relay->status());
                     }});

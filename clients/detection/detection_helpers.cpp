@@ -9,10 +9,8 @@
 #include <utility>
 
 #include "clients/catalogue.hpp"
-#include "clients/io/child_process.hpp"
 #include "clients/io/environment.hpp"
 #include "clients/io/home_dir.hpp"
-#include "clients/io/platform.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
 
@@ -46,9 +44,8 @@ std::string strip_exe_suffixes(std::string_view name) {
     return std::string(name);
 }
 
-bool is_process_running(std::string_view name) {
-    auto outcome = run_tool(platform::probe_command(strip_exe_suffixes(name)));
-    return outcome && outcome->succeeded() && !outcome->standard_output.empty();
+bool is_process_running(std::string_view name, const RunningProcesses& running) {
+    return running.any_matching(strip_exe_suffixes(name));
 }
 
 std::optional<std::string> find_from_procs(const std::vector<std::string>& entries,

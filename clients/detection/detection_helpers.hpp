@@ -1,5 +1,5 @@
 // The small building blocks of client detection: base directories, helper-path markers,
-// the pgrep process probe, keyword matching of process and bundle lists, the two-level
+// the running-process probe, keyword matching of process and bundle lists, the two-level
 // directory and AppImage searches, and the first existing candidate.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "clients/detection/running_processes.hpp"
 
 namespace clients {
 
@@ -28,8 +30,9 @@ struct AppBundleEntry {
 // True for command-line tools, helpers and package folders ("/bin/", "node_modules", ...).
 [[nodiscard]] bool is_cli_or_bin_path(std::string_view path);
 
-// `pgrep -i -f NAME` with every trailing ".exe" removed; true only on success with output.
-[[nodiscard]] bool is_process_running(std::string_view name);
+// Whether a process of `running` matches NAME, with every trailing ".exe" removed, as
+// `pgrep -i -f NAME` would match it.
+[[nodiscard]] bool is_process_running(std::string_view name, const RunningProcesses& running);
 
 // The probe's pattern: the name without any trailing ".exe" (repeatedly).
 [[nodiscard]] std::string strip_exe_suffixes(std::string_view name);

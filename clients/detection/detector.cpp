@@ -12,7 +12,6 @@
 #include "clients/io/child_process.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/io/platform.hpp"
-#include "clients/io/process_table.hpp"
 #include "clients/io/scheme_handler.hpp"
 #include "clients/io/text.hpp"
 #include "clients/io/path_exists.hpp"
@@ -79,7 +78,7 @@ bool codex_address_handled() {
 }
 
 DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<std::string>& custom_path,
-                                const std::vector<std::string>& process_names,
+                                const std::vector<std::string>& process_names, const RunningProcesses& running,
                                 const std::vector<AppBundleEntry>& launchers) {
     const CatalogueEntry& entry = *find_catalogue_entry(table.id);
     SystemDirectories dirs = get_system_directories();
@@ -91,7 +90,7 @@ DetectedClientInfo run_detector(const DetectorTable& table, const std::optional<
     info.config_path = path_text(config_path);
     info.download_url = entry.download_url;
     for (auto probe : table.probe_names) {
-        if (is_process_running(probe)) {
+        if (is_process_running(probe, running)) {
             info.is_running = true;
             break;
         }
@@ -155,7 +154,7 @@ std::vector<std::string> filter_client_process_names(std::string_view listing) {
     return filter_client_process_names(trimmed_lines(utf8_lossy(listing)));
 }
 
-std::vector<std::string> list_client_process_names() {
+std::vector<std::string> list_client_process_names(const RunningProcesses& running) {
     if (platform::detection_traits().ps_lists_executable_paths) {
         auto listing = run_tool({"ps", "-eo", "comm"});
         if (!listing) return {};
@@ -163,7 +162,7 @@ std::vector<std::string> list_client_process_names() {
     }
     // In bare names a command-line tool's "/bin/" could never show.
     std::vector<std::string> executables;
-    for (auto& process : list_processes()) executables.push_back(utf8_lossy(process.executable));
+    for (const auto& executable : running.executables()) executables.push_back(utf8_lossy(executable));
     return filter_client_process_names(std::move(executables));
 }
 
@@ -181,35 +180,41 @@ std::vector<AppBundleEntry> list_client_launchers() {
 }
 
 DetectedClientInfo detect_codex(const std::optional<std::string>& custom_path,
-                                const std::vector<std::string>& process_names,
+                                const std::vector<std::string>& process_names, const RunningProcesses& running,
                                 const std::vector<AppBundleEntry>& launchers) {
-    return run_detector(codex_table(), custom_path, process_names, launchers);
+    return run_detector(codex_table(), custom_path, process_names, running, launchers);
 }
 DetectedClientInfo detect_claude(const std::optional<std::string>& custom_path,
-                                 const std::vector<std::string>& process_names,
+                                 const std::vector<std::string>& process_names, const RunningProcesses& running,
                                  const std::vector<AppBundleEntry>& launchers) {
-    return run_detector(claude_table(), custom_path, process_names, launchers);
+    return run_detector(claude_table(), custom_path, process_names, running, launchers);
 }
 DetectedClientInfo detect_opencode(const std::optional<std::string>& custom_path,
-                                   const std::vector<std::string>& process_names,
+                                   const std::vector<std::string>& process_names, const RunningProcesses& running,
                                    const std::vector<AppBundleEntry>& launchers) {
-    return run_detector(opencode_table(), custom_path, process_names, launchers);
+    return run_detector(opencode_table(), custom_path, process_names, running, launchers);
 }
 DetectedClientInfo detect_hermes(const std::optional<std::string>& custom_path,
-                                 const std::vector<std::string>& process_names,
+                                 const std::vector<std::string>& process_names, const RunningProcesses& running,
                                  const std::vector<AppBundleEntry>& launchers) {
-    return run_detector(hermes_table(), custom_path, process_names, launchers);
+    return run_detector(hermes_table(), custom_path, process_names, running, launchers);
 }
 DetectedClientInfo detect_clawbot(const std::optional<std::string>& custom_path,
-                                  const std::vector<std::string>& process_names,
+                                  const std::vector<std::string>& process_names, const RunningProcesses& running,
                                   const std::vector<AppBundleEntry>& launchers) {
-    return run_detector(clawbot_table(), custom_path, process_names, launchers);
+    return run_detector(clawbot_table(), custom_path, process_names, running, launchers);
 }
 
 std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths,
                                                    const CreatedByProgram& created_by_program) {
+    return detect_all_clients(custom_paths, created_by_program, RunningProcesses::of_this_machine());
+}
+
+std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPaths>& custom_paths,
+                                                   const CreatedByProgram& created_by_program,
+                                                   const RunningProcesses& running) {
     using Detector = DetectedClientInfo (*)(const std::optional<std::string>&, const std::vector<std::string>&,
-                                            const std::vector<AppBundleEntry>&);
+                                            const RunningProcesses&, const std::vector<AppBundleEntry>&);
     static constexpr std::array<std::pair<std::string_view, Detector>, 5> kDetectors = {{
         {"codex", detect_codex},
         {"claude", detect_claude},
@@ -217,7 +222,7 @@ std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPat
         {"hermes", detect_hermes},
         {"clawbot", detect_clawbot},
     }};
-    const std::vector<std::string> process_names = list_client_process_names();
+    const std::vector<std::string> process_names = list_client_process_names(running);
     const std::vector<AppBundleEntry> launchers = list_client_launchers();
     std::vector<DetectedClientInfo> records;
     records.reserve(kDetectors.size());
@@ -226,7 +231,7 @@ std::vector<DetectedClientInfo> detect_all_clients(const std::optional<CustomPat
         if (custom_paths && !custom_paths->empty()) {
             if (auto it = custom_paths->find(std::string(id)); it != custom_paths->end()) custom = it->second;
         }
-        DetectedClientInfo record = detect(custom, process_names, launchers);
+        DetectedClientInfo record = detect(custom, process_names, running, launchers);
         if (created_by_program && found_by_configuration_only(record) &&
             created_by_program(record.id, *record.config_path)) {
             record = not_installed(std::move(record));

@@ -11,6 +11,7 @@
 #include "clients/catalogue.hpp"
 #include "clients/detection/detection_helpers.hpp"
 #include "clients/detection/detector.hpp"
+#include "clients/detection/running_processes.hpp"
 #include "clients/io/child_process.hpp"
 #include "clients/io/path_exists.hpp"
 #include "clients/io/platform.hpp"
@@ -46,7 +47,9 @@ bool is_regular(const fs::path& path) {
 std::vector<std::string> running_command_lines() {
     if (!platform::detection_traits().ps_lists_executable_paths) {
         std::vector<std::string> lines;
-        for (const auto& process : list_processes()) lines.push_back(utf8_lossy(process.command_line));
+        for (const auto& process : list_processes(process_table_root())) {
+            lines.push_back(utf8_lossy(process.command_line));
+        }
         return lines;
     }
     auto listing = run_tool({"ps", "-axww", "-o", "command="});
@@ -113,8 +116,9 @@ std::optional<std::string> detect_running_client_process(std::string_view client
     if (!bundle) return std::nullopt;
     if (auto found = running_bundle(*bundle)) return found;
     if (!platform::detection_traits().traces_running_applications) return std::nullopt;
+    const fs::path root = process_table_root();
     return find_running_application(*bundle, detector::process_keywords(*canonical_client_id(client_id)),
-                                    process_and_ancestors(static_cast<int>(::getpid())));
+                                    process_and_ancestors(static_cast<int>(::getpid()), root), root);
 }
 
 }  // namespace clients

@@ -51,10 +51,13 @@ struct DetectionTraits {
     // An address route ("codex://") counts only when the desktop has a handler for the
     // scheme: a Linux desktop opens an unhandled address silently into nothing.
     bool address_route_needs_handler;
+    // The user's processes can be read in-process (/proc): probes and stops match command
+    // lines themselves. Without it each probe starts `pgrep` and each stop `pkill`.
+    bool reads_process_table;
 };
 
-inline constexpr DetectionTraits kLinuxDetection{false, true, true, true};
-inline constexpr DetectionTraits kMacOsDetection{true, false, false, false};
+inline constexpr DetectionTraits kLinuxDetection{false, true, true, true, true};
+inline constexpr DetectionTraits kMacOsDetection{true, false, false, false, false};
 
 [[nodiscard]] constexpr const DetectionTraits& detection_traits(Platform platform = kHost) {
     return platform == Platform::MacOS ? kMacOsDetection : kLinuxDetection;

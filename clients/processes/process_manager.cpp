@@ -1,6 +1,8 @@
 // Launch and stop of the clients through the platform's opener, launcher and stopper.
 #include "clients/processes/process_manager.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -125,11 +127,29 @@ std::vector<std::string> stop_patterns(std::string_view client_id) {
     return patterns;
 }
 
+std::vector<int> stop_targets(std::string_view client_id, const RunningProcesses& running) {
+    std::vector<int> targets;
+    for (const auto& pattern : stop_patterns(client_id)) {
+        for (int pid : running.matching(pattern)) targets.push_back(pid);
+    }
+    std::ranges::sort(targets);
+    const auto repeated = std::ranges::unique(targets);
+    targets.erase(repeated.begin(), repeated.end());
+    return targets;
+}
+
 bool kill_client_process(std::string_view client_id) {
-    auto patterns = stop_patterns(client_id);
-    for (const auto& pattern : patterns) {
-        // Nothing to stop, or no stopper at all, is not a failure.
-        (void)run_tool(platform::stop_command(pattern), {.capture_output = false, .working_directory = {}});
+    const auto patterns = stop_patterns(client_id);
+    if (!patterns.empty()) {
+        // Nothing to stop, a process that ended meanwhile, or no stopper at all, is not a failure.
+        const auto running = RunningProcesses::of_this_machine();
+        if (running.has_table()) {
+            for (int pid : stop_targets(client_id, running)) (void)::kill(pid, SIGTERM);
+        } else {
+            for (const auto& pattern : patterns) {
+                (void)run_tool(platform::stop_command(pattern), {.capture_output = false, .working_directory = {}});
+            }
+        }
     }
     std::this_thread::sleep_for(kStopSettlePause);
     return !patterns.empty();

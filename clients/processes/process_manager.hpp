@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "clients/detection/running_processes.hpp"
+
 namespace clients::process_manager {
 
 // Time given to stopped processes to exit before anything else happens.
@@ -24,8 +26,13 @@ inline constexpr std::string_view kCodexProtocolAddress = "codex://";
 // Empty for an id without a list.
 [[nodiscard]] std::vector<std::string> stop_patterns(std::string_view client_id);
 
-// Stops every process whose command line matches one of the patterns, in any letter case,
-// then pauses. True when the id has a list.
+// The processes a stop of the client ends: every one whose command line matches one of its
+// patterns, in any letter case, each id once and ascending.
+[[nodiscard]] std::vector<int> stop_targets(std::string_view client_id, const RunningProcesses& running);
+
+// Sends the termination signal to the stop targets among the machine's processes (where
+// there is no process table, `pkill` does it per pattern), then pauses. True when the id
+// has a list.
 bool kill_client_process(std::string_view client_id);
 
 // The first fallback application place of the client that exists and is no helper path.

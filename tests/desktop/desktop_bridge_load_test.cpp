@@ -1,7 +1,10 @@
-// The bridge under load, from the real page: a thousand task commands (cancellations, and
-// downloads that block pool workers) and a thousand UI commands fired at once all settle with their own answers,
-// a UI command still gets through while the tasks run, the program's thread count stays
-// bounded and its memory comes back once everything has settled.
+// The bridge under load, from the real page: a thousand task-pool commands (skill checks,
+// process lookups, cancellations, and downloads that block pool workers) and a thousand UI
+// commands (the tray's status line, argument errors) fired at once all settle with their
+// own answers, a UI command still gets through while the tasks run, the program's thread
+// count stays bounded and its memory comes back once everything has settled. The program
+// reads the desktop's own (empty) process table, so no process of the machine changes an
+// answer.
 //
 // The figures (UI round trips, threads, memory) are printed for the record; timings are
 // not asserted, a loaded shared machine would make them flaky.
@@ -21,8 +24,8 @@ using namespace shell_testing;
 
 constexpr int kTaskCalls = 1000;
 constexpr int kUiCalls = 1000;
-// Each download spawns curl and checks a signature, each process lookup spawns ps: a few
-// of those keep workers and the UI thread busy without making the test take minutes.
+// Each download spawns curl and checks a signature: a few of those keep workers busy
+// without making the test take minutes.
 constexpr int kDownloadEvery = 20;
 // Workers the pool may start, plus what GLib/WebKit may add on their own meanwhile.
 constexpr long kThreadHeadroom = 8;
@@ -106,24 +109,35 @@ protected:
                 (session->home() / "Downloads" / name).string()};
     }
 
-    // A cancellation of a download that never started: a quick task-pool command.
-    static Call cancellation(int index) {
-        return {"cancel_installer_download", {{"downloadId", "load-" + std::to_string(index)}}, true,
-                {{"resolved", nullptr}}};
+    static Json rejected(const std::string& key, const std::string& command) {
+        return {{"rejected", "invalid args `" + key + "` for command `" + command + "`: missing required key"},
+                {"type", "string"}};
     }
 
+    // Quick task-pool commands with answers of their own: a cancellation of a download that
+    // never started, the two skill states, a process lookup and an argument error.
+    static Call pool_call(int index) {
+        const std::vector<Call> kinds{
+            {"cancel_installer_download", {{"downloadId", "load-" + std::to_string(index)}}, true,
+             {{"resolved", nullptr}}},
+            {"check_image_skill_status", {{"clientId", "codex"}}, true, {{"resolved", true}}},
+            {"check_image_skill_status", {{"clientId", "opencode"}}, true, {{"resolved", false}}},
+            {"detect_running_client_process", {{"clientId", "codex"}}, true, {{"resolved", nullptr}}},
+            {"detect_running_client_process", Json::object(), true, rejected("clientId", "detect_running_client_process")},
+        };
+        return kinds[static_cast<size_t>(index) % kinds.size()];
+    }
+
+    // UI-thread commands: the tray's status line, and argument errors that name their own
+    // command and key (a picker without a client name never opens).
     static std::vector<Call> ui_calls(int count) {
         const std::vector<Call> kinds{
-            {"check_image_skill_status", {{"clientId", "codex"}}, false, {{"resolved", true}}},
-            {"check_image_skill_status", {{"clientId", "opencode"}}, false, {{"resolved", false}}},
-            {"detect_running_client_process", Json::object(), false,
-             {{"rejected",
-               "invalid args `clientId` for command `detect_running_client_process`: missing required key"},
-              {"type", "string"}}},
+            {"set_tray_status", {{"tooltip", "Zarvo AI · load"}}, false, {{"resolved", nullptr}}},
+            {"show_notification", {{"title", "t"}, {"body", "b"}}, false, rejected("id", "show_notification")},
+            {"pick_client_executable", Json::object(), false, rejected("clientName", "pick_client_executable")},
         };
-        const Call lookup{"detect_running_client_process", {{"clientId", "codex"}}, false, {{"resolved", nullptr}}};
         std::vector<Call> calls;
-        for (int i = 0; i < count; ++i) calls.push_back(i % kDownloadEvery == 0 ? lookup : kinds[i % kinds.size()]);
+        for (int i = 0; i < count; ++i) calls.push_back(kinds[static_cast<size_t>(i) % kinds.size()]);
         return calls;
     }
 
@@ -133,7 +147,7 @@ protected:
         Json wire = Json::array();
         for (const auto& call : calls) wire.push_back(Json::array({call.command, call.args, call.task}));
         // A cheap UI command, so its round trip is the wait for the UI thread.
-        const Json ping = Json::array({"check_image_skill_status", {{"clientId", "codex"}}});
+        const Json ping = Json::array({"set_tray_status", Json::object()});
         auto fired = app->page().execute(kFireScript, Json::array({wire, ping}));
         EXPECT_TRUE(fired) << (fired ? "" : fired.error());
         if (!fired) return nullptr;
@@ -192,7 +206,7 @@ TEST_F(DesktopBridgeLoad, ThousandsOfConcurrentCallsSettleWithTheirOwnAnswers) {
     std::vector<Call> calls;
     const auto ui = ui_calls(kUiCalls);
     for (int i = 0; i < kTaskCalls; ++i) {
-        calls.push_back(i % kDownloadEvery == 0 ? download(i) : cancellation(i));
+        calls.push_back(i % kDownloadEvery == 0 ? download(i) : pool_call(i));
         calls.push_back(ui[static_cast<size_t>(i) % ui.size()]);
     }
     long peak_threads = threads_before;
@@ -203,7 +217,7 @@ TEST_F(DesktopBridgeLoad, ThousandsOfConcurrentCallsSettleWithTheirOwnAnswers) {
     // Every UI command sent while the tasks ran was answered, and rightly.
     const auto& pings = load["pings"];
     ASSERT_FALSE(pings.empty());
-    for (const auto& answer : load["pingAnswers"]) EXPECT_EQ(answer, (Json{{"resolved", true}}));
+    for (const auto& answer : load["pingAnswers"]) EXPECT_EQ(answer, (Json{{"resolved", nullptr}}));
 
     EXPECT_LE(peak_threads, threads_before + kThreadHeadroom)
         << "threads grew from " << threads_before << " to " << peak_threads;
@@ -221,11 +235,14 @@ TEST_F(DesktopBridgeLoad, ThousandsOfConcurrentCallsSettleWithTheirOwnAnswers) {
 
     // The first UI round trip waits behind the UI commands queued before it; the rest
     // show how the window answers while only pool tasks are in flight.
-    std::vector<double> later;
-    for (size_t i = 1; i < pings.size(); ++i) later.push_back(pings[i].get<double>());
+    std::vector<double> all, later;
+    for (size_t i = 0; i < pings.size(); ++i) (i == 0 ? all : later).push_back(pings[i].get<double>());
+    all.insert(all.end(), later.begin(), later.end());
+    std::sort(all.begin(), all.end());
     std::sort(later.begin(), later.end());
     std::ostringstream figures;
-    figures << "load figures: " << calls.size() << " calls; first UI round trip " << pings[0].get<double>()
+    figures << "load figures: " << calls.size() << " calls; UI round trips while they ran n=" << all.size()
+            << " median " << all[all.size() / 2] << " ms; first UI round trip " << pings[0].get<double>()
             << " ms (behind " << kUiCalls << " queued UI commands)";
     if (!later.empty()) {
         figures << "; later UI round trips n=" << later.size() << " median " << later[later.size() / 2] << " ms, max "

@@ -2,8 +2,9 @@
 // relay stand-in, bind a fake Codex with the file picker, configure and start it in one
 // click, switch its 1M context, repair its session visibility, inject and restore the image
 // skill from the image-plan dialog, follow the background sync, and see failures reported. The
-// desktop has recording fakes of pkill, pgrep, ps, zenity, gio and xdg-open first on PATH
-// (never the real pkill: its patterns would match unrelated processes).
+// desktop has its own process table (never the machine's: a stop would end unrelated
+// processes named like a client), whose client entries are stand-in processes a stop really
+// ends, and recording fakes of pkill, pgrep, ps, zenity, gio and xdg-open first on PATH.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,6 +75,8 @@ TEST_F(DesktopClients, BindsConfiguresStartsAndTunesCodexAndSwitchesTheImageSkil
     ASSERT_EQ(tool_calls("zenity").size(), 1u);
 
     const std::string key = plan_key();
+    testing_support::StandInProcess earlier_codex;
+    session->processes().add({"/opt/codex/codex", "--type=gpu"}, std::nullopt, earlier_codex.pid());
     const auto pressed = Clock::now();
     ASSERT_NO_FATAL_FAILURE(click_test_id("launch-codex"));
     ASSERT_TRUE(wait_for_toast("⚡ 极速启动成功")) << toast() << session->logs();
@@ -88,7 +91,8 @@ TEST_F(DesktopClients, BindsConfiguresStartsAndTunesCodexAndSwitchesTheImageSkil
     EXPECT_TRUE(wait_until([&] { return client_starts() == 1; }, 10s));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(client_starts(), 1);
-    EXPECT_FALSE(tool_calls("pkill").empty());
+    EXPECT_TRUE(earlier_codex.ended_by_signal(10s)) << "the running Codex is stopped before the launch";
+    EXPECT_TRUE(tool_calls("pkill").empty() && tool_calls("pgrep").empty()) << "the process table answers";
 
     // Opened again, the row reports the client running.
     ASSERT_NO_FATAL_FAILURE(click_test_id("plan-launch"));
@@ -274,13 +278,14 @@ TEST_F(DesktopClients, RestoresAClientsFilesFromItsConfigurationHistory) {
     ASSERT_TRUE(wait_for(rows + " === 1")) << run("return document.body.innerText;");
     EXPECT_TRUE(wait_for("document.querySelector('[data-testid=config-history]').innerText.includes(arguments[0])",
                          Json::array({"配置注入"})));
-    const size_t stops_before = tool_calls("pkill").size();
+    testing_support::StandInProcess hermes;
+    session->processes().add({"/opt/hermes/hermes"}, std::nullopt, hermes.pid());
     ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-restore"));
     ASSERT_NO_FATAL_FAILURE(click_test_id("snapshot-confirm"));
     ASSERT_TRUE(wait_for_toast("配置已恢复")) << toast() << session->logs();
 
     EXPECT_EQ(home_file(".hermes/config.yaml"), hand_written) << "back byte for byte";
-    EXPECT_GT(tool_calls("pkill").size(), stops_before) << "Hermes is stopped before its file changes";
+    EXPECT_TRUE(hermes.ended_by_signal(10s)) << "Hermes is stopped before its file changes";
     // The restore kept what it replaced, so it can be undone from the same list.
     EXPECT_TRUE(wait_for(rows + " === 2"));
 }

@@ -67,6 +67,11 @@ TEST_F(DesktopWindow, CloseRequestKeepsTheWindowAndItsPage) {
 
 TEST_F(DesktopWindow, PageCommandsMaximizeRestoreMinimizeAndHide) {
     const auto resolved_null = Json{{"resolved", nullptr}};
+    // The page learns when nobody can see it (its clock rests then).
+    const auto page_is = [&](const std::string& visibility) {
+        return wait_until([&] { return app->page().execute("return document.visibilityState;") == visibility; }, 5s);
+    };
+    EXPECT_TRUE(page_is("visible"));
     EXPECT_EQ(app->page().invoke("toggle_maximize_window").value_or(Json()), resolved_null);
     EXPECT_TRUE(wait_until([&] { return net_state().find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos; }, 5s));
     EXPECT_TRUE(wait_until([&] { return viewport() == Json::array({1600, 1000}); }, 5s)) << viewport();
@@ -77,6 +82,7 @@ TEST_F(DesktopWindow, PageCommandsMaximizeRestoreMinimizeAndHide) {
 
     EXPECT_EQ(app->page().invoke("minimize_window").value_or(Json()), resolved_null);
     EXPECT_TRUE(wait_until([&] { return net_state().find("_NET_WM_STATE_HIDDEN") != std::string::npos; }, 5s));
+    EXPECT_TRUE(page_is("hidden"));
     // A minimized window is maximized by the toggle.
     EXPECT_EQ(app->page().invoke("toggle_maximize_window").value_or(Json()), resolved_null);
     EXPECT_TRUE(wait_until([&] { return net_state().find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos; }, 5s))
@@ -84,6 +90,7 @@ TEST_F(DesktopWindow, PageCommandsMaximizeRestoreMinimizeAndHide) {
 
     EXPECT_EQ(app->page().invoke("close_window").value_or(Json()), resolved_null);
     EXPECT_TRUE(wait_viewable(*session, app->window(), false));
+    EXPECT_TRUE(page_is("hidden"));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(app->process().running());
     // Moving a hidden window is the command's own failure, passed to the page as text.

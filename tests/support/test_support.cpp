@@ -247,7 +247,9 @@ std::optional<std::string> sanitizer_report(std::string_view err) {
 std::string zarvo_executable() { return ZARVO_EXECUTABLE; }
 fs::path source_dir() { return ZARVO_SOURCE_DIR; }
 
-OutsideFixture::OutsideFixture() : tools_(tools_dir_.path()) {}
+OutsideFixture::OutsideFixture() : tools_(tools_dir_.path()), processes_(proc_dir_.path()) {
+    env[kProcessTableVariable] = proc_dir_.path().string();
+}
 
 std::map<std::string, std::optional<std::string>> OutsideFixture::run_environment() const {
     auto run_env = env;
@@ -279,6 +281,7 @@ std::optional<ProcessResult> OutsideFixture::run_isolated(const std::string& scr
     argv.insert(argv.end(), {"/bin/sh", "-c", script});
     auto run_env = run_environment();
     run_env["ZARVO"] = zarvo_executable();
+    run_env[kProcessTableVariable] = std::nullopt;
     return run_program(argv, run_env);
 }
 

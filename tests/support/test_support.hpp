@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/fake_process_table.hpp"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -96,19 +98,22 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 [[nodiscard]] std::string zarvo_executable();
 [[nodiscard]] fs::path source_dir();
 
-// A throw-away HOME with fake tools, and `invoke` through the real executable.
+// A throw-away HOME with fake tools and a process table of its own (empty until the test
+// adds entries: the machine's processes are never seen), and `invoke` through the real
+// executable.
 class OutsideFixture {
 public:
     OutsideFixture();
     [[nodiscard]] const fs::path& home() const { return home_.path(); }
     [[nodiscard]] FakeTools& tools() { return tools_; }
+    [[nodiscard]] FakeProcessTable& processes() { return processes_; }
     // Extra variables for every run (e.g. LOCALAPPDATA).
     EnvChanges env;
     [[nodiscard]] ProcessResult invoke(const std::string& command, const std::optional<std::string>& args = {},
                                        const std::string& input = "");
     // Runs the sh `script` with the environment of `invoke` and "$ZARVO" naming the program,
-    // in a process namespace with a /proc of its own: the processes the script starts are
-    // the only ones the program sees, and no other test on the machine sees them. None when
+    // in a process namespace with a /proc of its own, which the program reads instead of the
+    // fake table: the processes the script starts are the only ones the program sees, and no other test on the machine sees them. None when
     // the machine allows no such namespace (`unshare` as an unprivileged user).
     [[nodiscard]] std::optional<ProcessResult> run_isolated(const std::string& script);
 
@@ -117,6 +122,8 @@ private:
     TempDir home_;
     TempDir tools_dir_;
     FakeTools tools_;
+    TempDir proc_dir_;
+    FakeProcessTable processes_;
 };
 
 }  // namespace testing_support

@@ -111,6 +111,24 @@ TEST(WindowCommands, FollowTheVocabularyOrderAtTheEndOfTheTable) {
     }
 }
 
+// Only what acts on the window, the tray, notifications or shows a dialog holds the UI
+// thread; everything else (detection, stops, file writes, installers) runs on the pool.
+TEST(CommandThreads, OnlyWindowTrayNotificationAndDialogRowsRunOnTheUiThread) {
+    const std::vector<std::string_view> ui_rows = {"pick_client_executable", "set_tray_status", "show_notification",
+                                                   "minimize_window",        "toggle_maximize_window",
+                                                   "close_window",           "start_drag_window", "exit_app"};
+    std::vector<std::string_view> found;
+    for (const auto& row : app::command_table()) {
+        if (row.runs_on == app::RunsOn::UiThread) found.push_back(row.name);
+    }
+    EXPECT_EQ(found, ui_rows);
+    for (const char* name : {"detect_installed_clients", "kill_client_process", "launch_client_app",
+                             "inject_client_configuration", "restore_config_snapshot"}) {
+        ASSERT_NE(app::find_command(name), nullptr) << name;
+        EXPECT_EQ(app::find_command(name)->runs_on, app::RunsOn::TaskPool) << name;
+    }
+}
+
 TEST(PresenceCommands, HandTheTextsToTheShellAsTheyAre) {
     struct Case {
         const char* command;

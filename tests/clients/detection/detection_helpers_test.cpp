@@ -1,5 +1,6 @@
 // The detection building blocks: path markers, keyword matching, the two-level search,
-// the pgrep probe and the running-bundle probe (with fake tools on PATH).
+// the running-process probe (over a table of the test's own, and through `pgrep` where
+// there is no table) and the running-bundle probe.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -118,20 +119,57 @@ protected:
     ScopedEnv path{"PATH", tools.path_variable()};
 };
 
-TEST_F(ProbeTest, IsProcessRunningNeedsSuccessAndOutput) {
+// The probe over a process table matches as `pgrep -i -f` does: a pattern (an extended
+// regular expression) anywhere in the full command line, in any letter case, never our own
+// line of ancestors; and no child process starts.
+TEST_F(ProbeTest, IsProcessRunningMatchesCommandLinesLikePgrep) {
+    using namespace std::string_literals;
+    TempDir proc;
+    testing_support::FakeProcessTable table(proc.path());
+    tools.add("pgrep", "4242\n", 0);  // would answer yes to anything, were it asked
+    const int own = table.add({"zarvo-ai", "invoke", "detect_installed_clients", "{\"customPaths\":{\"hermes\":\"/x/Hermes\"}}"});
+    const int shell = table.add({"/bin/sh", "-c", "zarvo-ai invoke x OpenClaw"}, "/bin/sh", std::nullopt, 1);
+    table.add({"/opt/ChatGPT/ChatGPT", "--type=gpu"}, "/opt/ChatGPT/ChatGPT");
+    table.add({"python3", "-m", "opencode_server", "--port", "9"});
+    table.add({"/usr/lib/firefox/firefox"}, "/usr/lib/firefox/firefox");
+    const auto running = clients::RunningProcesses::from_table(proc.path(), {own, shell});
+
+    struct Case {
+        std::string name;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"ChatGPT.exe", true},     // ".exe" removed, then found in the program path
+        {"chatgpt", true},         // any letter case
+        {"--TYPE=GPU", true},      // anywhere in the arguments, not only the program
+        {"OpenCode.exe", true},    // inside an argument
+        {"gpt --type", true},      // across the space between two arguments
+        {"Chat.PT", true},         // a pattern, not a plain text
+        {"^/opt/chatgpt", true},   // anchored at the start of the command line
+        {"^chatgpt", false},
+        {"Hermes", false},         // only our own command line names it
+        {"OpenClaw", false},       // only our caller's does
+        {"claude", false},
+        {"[", false},              // a pattern that does not compile finds nothing
+    };
+    for (const auto& c : cases) EXPECT_EQ(clients::is_process_running(c.name, running), c.expected) << c.name;
+    EXPECT_TRUE(tools.calls("pgrep").empty());
+}
+
+// Without a process table (macOS) each probe asks `pgrep`.
+TEST_F(ProbeTest, IsProcessRunningWithoutATableNeedsPgrepsSuccessAndOutput) {
+    const auto running = clients::RunningProcesses::through_tools();
     tools.add("pgrep", "4242\n", 0);
-    EXPECT_TRUE(clients::is_process_running("Codex.exe"));
+    EXPECT_TRUE(clients::is_process_running("Codex.exe", running));
     EXPECT_EQ(tools.calls("pgrep"), (std::vector<std::vector<std::string>>{{"-U", std::to_string(::geteuid()), "-A", "-i", "-f", "Codex"}}));
 
     tools.add("pgrep", "", 0);
-    EXPECT_FALSE(clients::is_process_running("Codex"));
+    EXPECT_FALSE(clients::is_process_running("Codex", running));
     tools.add("pgrep", "4242\n", 1);
-    EXPECT_FALSE(clients::is_process_running("Codex"));
-}
+    EXPECT_FALSE(clients::is_process_running("Codex", running));
 
-TEST_F(ProbeTest, IsProcessRunningIsFalseWithoutPgrep) {
-    ScopedEnv no_tools("PATH", tools_dir.path().string());
-    EXPECT_FALSE(clients::is_process_running("Codex"));
+    ScopedEnv no_tools("PATH", tools_dir.path().string() + "/missing");
+    EXPECT_FALSE(clients::is_process_running("Codex", running));
 }
 
 TEST_F(ProbeTest, RunningBundleIsCutAtTheFirstAppAndUnquoted) {

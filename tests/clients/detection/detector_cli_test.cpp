@@ -1,10 +1,13 @@
 // Detection through the real executable: `zarvo-ai invoke detect_installed_clients` with
-// a throw-away HOME and fake `ps`/`pgrep` first on PATH.
+// a throw-away HOME, a process table of the test's own (or, where the machine allows it, a
+// process namespace whose /proc holds only the processes the test starts) and recording
+// fakes of `ps`/`pgrep` first on PATH, which a pass must never need.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "tests/support/test_support.hpp"
 
@@ -21,28 +24,14 @@ protected:
 
     void SetUp() override {
         fx.tools().add("ps", "COMM\n/sbin/init\n");
-        running({});
+        fx.tools().add("pgrep", "4242\n", 0);  // would say yes to every probe, were it asked
         fx.env["LOCALAPPDATA"] = (fx.home() / "AppData" / "Local").string();
         fx.env["ProgramFiles"] = (fx.home() / "ProgramFiles").string();
     }
 
-    // Command lines the fake pgrep matches its pattern against, case-insensitively.
-    void running(const std::vector<std::string>& command_lines) {
-        std::string text;
-        for (const auto& line : command_lines) text += line + "\n";
-        write_file(fx.tools().dir() / "running.txt", text);
-        fx.tools().add("pgrep", "", 1,
-                       "for pattern; do :; done\n"  // the last argument
-                       "if grep -qiF -- \"$pattern\" '" + (fx.tools().dir() / "running.txt").string() +
-                           "'; then echo 4242; exit 0; fi\n");
-    }
-
-    // Detection sees every process of the machine; in a process namespace of its own it
-    // sees only itself, so programs of other tests running meanwhile cannot show up.
+    // The pass reads the fixture's own process table, so programs of other tests running
+    // meanwhile cannot show up.
     testing_support::ProcessResult detect_raw(const std::optional<std::string>& args = std::nullopt) {
-        std::string script = "exec \"$ZARVO\" invoke detect_installed_clients";
-        if (args) script += " " + testing_support::shell_quote(*args);
-        if (auto isolated = fx.run_isolated(script)) return *isolated;
         return fx.invoke("detect_installed_clients", args);
     }
 
@@ -253,25 +242,29 @@ TEST_F(DetectionOutside, RunningProcessRouteTakesExecutablePathsAndSkipsTools) {
     write_file(home("Applications/Codex.app"), "");
     // Command-line tools of the same names run too; on Linux their bare process names
     // ("codex", "claude") once reached the launcher as the desktop client.
-    auto result = run_processes({home(".local/bin/codex"), desktop, gateway,
-                                 home(".npm/lib/node_modules/@anthropic-ai/claude-code/claude")},
-                                "detect_installed_clients");
-    if (!result) GTEST_SKIP() << "no process namespace here";
-    json list = json::parse(result->out);
+    // The executables decide (not the first arguments, which a program may set freely).
+    fx.processes().add({"codex", "exec"}, home(".local/bin/codex"));
+    const std::vector<int> others = {
+        fx.processes().add({"electron-app", "--type=renderer"}, desktop),
+        fx.processes().add({"node", "gateway.js"}, gateway),
+        fx.processes().add({"claude"}, home(".npm/lib/node_modules/@anthropic-ai/claude-code/claude")),
+    };
+    json list = detect();
     json codex = record(list, "codex");
     EXPECT_EQ(codex["source"], "running_process");
     EXPECT_EQ(codex["version"], "进程运行中");
     EXPECT_EQ(codex["install_path"], desktop);
-    EXPECT_EQ(codex["is_running"], true);  // though every pgrep probe said no
+    EXPECT_EQ(codex["is_running"], true);
     EXPECT_EQ(record(list, "clawbot")["install_path"], gateway);
     EXPECT_EQ(record(list, "claude")["installed"], false);
+    EXPECT_EQ(record(list, "claude")["is_running"], true);  // the command line names it
 
     // With only the tool running, the desktop client is found where it is installed.
-    result = run_processes({home(".local/bin/codex")}, "detect_installed_clients");
-    ASSERT_TRUE(result);
-    codex = record(json::parse(result->out), "codex");
+    for (int id : others) fx.processes().remove(id);
+    codex = record(detect(), "codex");
     EXPECT_EQ(codex["source"], "standard_path");
     EXPECT_EQ(codex["install_path"], home("Applications/Codex.app"));
+    EXPECT_EQ(codex["is_running"], true);
 }
 
 std::string entry(const std::string& exec, const std::string& extra = "") {
@@ -361,31 +354,31 @@ TEST_F(DetectionOutside, LinuxPlacesAndAppImagesWithVersions) {
     EXPECT_EQ(record(detect(), "claude")["install_path"], home("Applications/Claude.app"));
 }
 
-TEST_F(DetectionOutside, ProbesStopAtTheFirstAnsweringName) {
-    running({"/opt/ChatGPT/ChatGPT --type=gpu", "/usr/bin/claude-helper"});
-    json list = detect();
-    EXPECT_EQ(record(list, "codex")["is_running"], true);
-    EXPECT_EQ(record(list, "claude")["is_running"], true);
-    EXPECT_EQ(record(list, "claude")["installed"], false);
-    EXPECT_EQ(record(list, "hermes")["is_running"], false);
-
-    std::vector<std::string> patterns;
-    for (const auto& call : fx.tools().calls("pgrep")) {
-        ASSERT_EQ(call.size(), 6u);
-        EXPECT_EQ(call[0], "-U");  // the user's own processes only
-        EXPECT_EQ(call[1], std::to_string(::geteuid()));
-        EXPECT_EQ(call[2], "-A");  // never this program nor its callers
-        EXPECT_EQ(call[3], "-i");
-        EXPECT_EQ(call[4], "-f");
-        patterns.push_back(call[5]);
+// Each client's probe names against the command lines of one pass; no child process starts.
+TEST_F(DetectionOutside, ProbesMatchWholeCommandLinesOfOnePass) {
+    struct Case {
+        std::vector<std::string> command_line;
+        std::string running_client;  // the one client that counts as running; empty: none
+    };
+    const std::vector<Case> cases = {
+        {{"/opt/ChatGPT/ChatGPT", "--type=gpu"}, "codex"},
+        {{"/usr/bin/claude-helper"}, "claude"},                        // a tool path still runs
+        {{"python3", "-m", "Hermes_Agent.server"}, "hermes"},           // named in an argument
+        {{"/home/u/SomeClawTool"}, "clawbot"},                         // "claw.exe" becomes "claw"
+        {{"/opt/OPENCODE/desktop"}, "opencode"},                       // any letter case
+        {{"/usr/bin/vim", "notes.txt"}, ""},
+    };
+    for (const auto& c : cases) {
+        const int id = fx.processes().add(c.command_line);
+        json list = detect();
+        for (const auto& r : list) {
+            EXPECT_EQ(r["is_running"], r["id"] == c.running_client) << c.command_line[0] << " " << r["id"];
+            EXPECT_EQ(r["installed"], false) << "no executable: no running-process route";
+        }
+        fx.processes().remove(id);
     }
-    const std::vector<std::string> expected = {
-        "codex", "Codex", "ChatGPT",                                   // codex stops at its third name
-        "Claude",                                                      // claude at its first
-        "opencode", "OpenCode", "OpenCode",                            // none answer
-        "hermes", "Hermes", "Hermes",                                  //
-        "openclaw", "OpenClaw", "clawbot", "claw", "OpenClaw", "ClawBot"};
-    EXPECT_EQ(patterns, expected);
+    EXPECT_TRUE(fx.tools().calls("pgrep").empty());
+    EXPECT_TRUE(fx.tools().calls("ps").empty());
 }
 
 TEST_F(DetectionOutside, CustomPathRules) {
@@ -522,15 +515,18 @@ TEST_F(DetectionOutside, CaptureAnswersTheRunningApplicationFile) {
     }
 }
 
-TEST_F(DetectionOutside, MissingToolsCountAsNotFound) {
+TEST_F(DetectionOutside, NoToolIsNeeded) {
     write_file(home("Applications/Codex.app"), "");
+    fx.processes().add({"/opt/Codex/codex"});
     auto result = testing_support::run_program(
         {testing_support::zarvo_executable(), "invoke", "detect_installed_clients"},
-        {{"HOME", fx.home().string()}, {"PATH", fx.home().string()}});
+        {{"HOME", fx.home().string()},
+         {"PATH", fx.home().string()},
+         {testing_support::kProcessTableVariable, fx.processes().root().string()}});
     ASSERT_EQ(result.exit_status, 0) << result.err;
     json codex = record(json::parse(result.out), "codex");
     EXPECT_EQ(codex["source"], "standard_path");
-    EXPECT_EQ(codex["is_running"], false);
+    EXPECT_EQ(codex["is_running"], true);
 }
 
 TEST_F(DetectionOutside, EmptyFolderVariablesNeverMakeCandidatesRelative) {
@@ -553,21 +549,52 @@ TEST_F(DetectionOutside, EmptyFolderVariablesNeverMakeCandidatesRelative) {
     EXPECT_EQ(record(list, "opencode")["installed"], false) << record(list, "opencode");
 }
 
-// The machine's own pgrep: the invoke's command line names a client, and the probe must
-// not take that for the client running. In a process namespace of its own the program and
-// pgrep are the only processes, so nothing else on the machine can answer.
-TEST(DetectionProbe, RealPgrepDoesNotSeeTheCallersOwnCommandLine) {
+// The real /proc: the invoke's command line and its calling shell's both name a client,
+// and neither the probe nor the stop may take them for the client. In a process namespace
+// of its own the shell and the program are the only processes, so nothing else on the
+// machine can answer.
+TEST(DetectionProbe, TheCallersOwnCommandLinesAreNoClient) {
     OutsideFixture fx;
     const std::string args = json({{"customPaths", {{"hermes", "/nowhere/Hermes/hermes"}}}}).dump();
-    auto result = fx.run_isolated("exec \"$ZARVO\" invoke detect_installed_clients " +
-                                  testing_support::shell_quote(args));
+    // The shell waits for the program (no exec), so it stays its named ancestor.
+    auto result = fx.run_isolated("\"$ZARVO\" invoke detect_installed_clients " + testing_support::shell_quote(args) +
+                                  " && \"$ZARVO\" invoke kill_client_process '{\"clientId\":\"hermes\"}'"
+                                  " && echo 'the Hermes shell lived on'");
     if (!result) GTEST_SKIP() << "no process namespace here";
     ASSERT_EQ(result->exit_status, 0) << result->err;
-    for (const auto& r : json::parse(result->out)) {
-        if (r["id"] == "hermes") {
-            EXPECT_EQ(r["is_running"], false);
-        }
-    }
+    const auto end = result->out.find('\n');
+    ASSERT_NE(end, std::string::npos) << result->out;
+    for (const auto& r : json::parse(result->out.substr(0, end))) EXPECT_EQ(r["is_running"], false) << r["id"];
+    EXPECT_EQ(result->out.substr(end + 1), "true\nthe Hermes shell lived on\n");
+}
+
+// The real /proc in a namespace: a process of the client is found running and the stop
+// ends it.
+TEST(DetectionProbe, ARunningClientIsSeenAndStoppedThroughTheRealTable) {
+    OutsideFixture fx;
+    const fs::path hermes = fx.home() / "opt" / "Hermes" / "hermes";
+    fs::create_directories(hermes.parent_path());
+    fs::copy_file("/bin/sleep", hermes);
+    auto result = fx.run_isolated(testing_support::shell_quote(hermes.string()) +
+                                  " 300 & pid=$!\n"
+                                  "while [ \"$(readlink /proc/$pid/exe)\" != " + testing_support::shell_quote(hermes.string()) +
+                                  " ]; do sleep 0.01; done\n"
+                                  "\"$ZARVO\" invoke detect_installed_clients\n"
+                                  "\"$ZARVO\" invoke kill_client_process '{\"clientId\":\"hermes\"}'\n"
+                                  "state=$(cut -d' ' -f3 /proc/$pid/stat 2>/dev/null)\n"
+                                  // Reaped by the shell already, or a zombie waiting for it.
+                                  "if [ -z \"$state\" ] || [ \"$state\" = Z ]; then echo ended; else echo \"$state\"; fi\n"
+                                  "kill -9 $pid 2>/dev/null; exit 0\n");
+    if (!result) GTEST_SKIP() << "no process namespace here";
+    ASSERT_EQ(result->exit_status, 0) << result->err;
+    std::istringstream lines(result->out);
+    std::string detected, stopped, state;
+    std::getline(lines, detected);
+    std::getline(lines, stopped);
+    std::getline(lines, state);
+    for (const auto& r : json::parse(detected)) EXPECT_EQ(r["is_running"], r["id"] == "hermes") << r["id"];
+    EXPECT_EQ(stopped, "true");
+    EXPECT_EQ(state, "ended");
 }
 
 }  // namespace

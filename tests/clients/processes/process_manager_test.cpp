@@ -1,11 +1,14 @@
 // Stopping and launching clients and opening links, from outside through
-// `zarvo-ai invoke` with a throw-away home and fake tools that record their arguments;
-// the failures of tools that cannot start, in process.
+// `zarvo-ai invoke` with a throw-away home, fake tools that record their arguments and a
+// process table of the test's own whose client entries are stand-in processes a stop
+// really ends; the failures of tools that cannot start, in process.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "clients/processes/process_manager.hpp"
@@ -29,51 +32,76 @@ std::string reply_text(const std::string& out) {
     return reply.is_string() ? reply.get<std::string>() : reply.dump();
 }
 
-Calls stop_calls(const std::vector<std::string>& patterns) {
-    Calls calls;
-    for (const auto& pattern : patterns) calls.push_back({"-U", std::to_string(::geteuid()), "-A", "-i", "-f", pattern});
-    return calls;
-}
+using testing_support::StandInProcess;
+using namespace std::chrono_literals;
 
-Calls twice(const Calls& calls) {
-    Calls out = calls;
-    out.insert(out.end(), calls.begin(), calls.end());
-    return out;
-}
+// One stand-in process per command line, entered in the fixture's table under its own id.
+struct StandIns {
+    std::vector<std::unique_ptr<StandInProcess>> processes;
 
-const std::vector<std::string> kCodexPatterns{"codex", "Codex", "OpenAI Codex", "ChatGPT"};
-const std::vector<std::string> kHermesPatterns{"hermes", "Hermes"};
-const std::vector<std::string> kClaudePatterns{"Claude", "claude"};
-const std::vector<std::string> kClawPatterns{"openclaw", "OpenClaw", "clawbot", "claw"};
+    StandIns(ProcessFixture& fixture, const std::vector<std::vector<std::string>>& command_lines) {
+        for (const auto& line : command_lines) {
+            processes.push_back(std::make_unique<StandInProcess>());
+            fixture.processes().add(line, std::nullopt, processes.back()->pid());
+        }
+    }
+};
 
-TEST(KillClientProcess, StopsEveryPatternOfTheIdAndAnswersWhetherItHadAList) {
+TEST(KillClientProcess, EndsEveryProcessMatchingAPatternOfTheIdAndAnswersWhetherItHadAList) {
+    // The processes of the table, and which ids' stops end each of them.
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"/opt/OpenAI Codex/Codex", "--type=gpu"},       // codex
+        {"/usr/lib/chatgpt/chatgpt"},                    // codex ("ChatGPT", any letter case)
+        {"/opt/Claude/claude"},                          // claude
+        {"python3", "-m", "hermes.agent"},               // hermes, named in an argument
+        {"/home/u/.local/share/SomeClawTool/run"},       // clawbot and openclaw ("claw")
+        {"/opt/OpenCode/opencode-desktop"},              // opencode
+        {"/usr/bin/vim", "notes.txt"},                   // nobody's
+    };
     struct Case {
         std::string id;
-        std::vector<std::string> patterns;
+        std::vector<size_t> ended;
         bool reply;
     };
     const std::vector<Case> cases{
-        {"codex", kCodexPatterns, true},
-        {"claude", kClaudePatterns, true},
-        {"hermes", kHermesPatterns, true},
-        {"clawbot", kClawPatterns, true},
-        {"openclaw", kClawPatterns, true},
-        {"opencode", {"OpenCode", "opencode"}, true},
-        {"Codex", {}, false},
-        {"unknown", {}, false},
+        {"codex", {0, 1}, true},  {"claude", {2}, true},   {"hermes", {3}, true}, {"clawbot", {4}, true},
+        {"openclaw", {4}, true},  {"opencode", {5}, true}, {"Codex", {}, false},  {"unknown", {}, false},
     };
     for (const auto& c : cases) {
         ProcessFixture fixture;
+        StandIns stand_ins(fixture, command_lines);
         auto result = fixture.invoke("kill_client_process", args_of({{"clientId", c.id}}));
         ASSERT_EQ(result.exit_status, 0) << c.id << ": " << result.err;
         EXPECT_EQ(result.out, c.reply ? "true\n" : "false\n") << c.id;
-        EXPECT_EQ(fixture.tools().calls("pkill"), stop_calls(c.patterns)) << c.id;
+        for (size_t i = 0; i < command_lines.size(); ++i) {
+            auto& process = *stand_ins.processes[i];
+            if (std::ranges::find(c.ended, i) != c.ended.end()) {
+                EXPECT_TRUE(process.ended_by_signal(10s)) << c.id << " spared " << command_lines[i][0];
+            } else {
+                EXPECT_TRUE(process.still_running(0ms)) << c.id << " ended " << command_lines[i][0];
+            }
+        }
+        EXPECT_TRUE(fixture.tools().calls("pkill").empty()) << "the table answers; no pkill starts";
     }
 }
 
+TEST(KillClientProcess, StopTargetsAreEachMatchingProcessOnceAndNeverOurOwnLine) {
+    using namespace std::string_literals;
+    TempDir proc;
+    testing_support::FakeProcessTable table(proc.path());
+    const int caller = table.add({"/bin/sh", "-c", "zarvo-ai invoke kill_client_process codex"});
+    const int both = table.add({"/opt/OpenAI Codex/Codex", "--chatgpt"});  // two patterns, one stop
+    const int helper = table.add({"/opt/OpenAI Codex/resources/codex", "app-server"});
+    table.add({"/usr/bin/vim"});
+    const auto running = clients::RunningProcesses::from_table(proc.path(), {caller});
+    EXPECT_EQ(clients::process_manager::stop_targets("codex", running), (std::vector<int>{both, helper}));
+    EXPECT_TRUE(clients::process_manager::stop_targets("nobody", running).empty());
+}
+
 TEST(KillClientProcess, PausesAfterTheStopEvenWithoutAListOrAStopper) {
-    TempDir empty_path;
+    TempDir empty_path, empty_table;
     ScopedEnv path("PATH", empty_path.path().string());
+    ScopedEnv table(testing_support::kProcessTableVariable, empty_table.path().string());
     for (const char* id : {"claude", "nobody"}) {
         auto started = std::chrono::steady_clock::now();
         bool had_list = clients::process_manager::kill_client_process(id);
@@ -89,7 +117,6 @@ struct LaunchCase {
     std::function<void(const fs::path& home)> prepare;
     std::function<std::string(const fs::path& home)> expected_message;
     Calls (*expected_opener)(const fs::path& home);
-    Calls expected_stops;
 };
 
 TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
@@ -104,43 +131,40 @@ TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
     const std::vector<LaunchCase> cases{
         {"codex found nowhere opens its protocol address", "codex", no_custom, handler_for("codex"),
          [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: codex://"); },
-         [](const fs::path&) { return Calls{{"codex://"}}; }, stop_calls(kCodexPatterns)},
+         [](const fs::path&) { return Calls{{"codex://"}}; }},
         {"an address nothing handles is refused, not reported as launched", "codex", no_custom, nothing,
          [](const fs::path&) { return std::string("系统中没有能打开 codex:// 地址的程序，请先下载安装客户端"); },
-         [](const fs::path&) { return Calls{}; }, stop_calls(kCodexPatterns)},
+         [](const fs::path&) { return Calls{}; }},
         {"missing custom path starts over with a fallback application", "hermes",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "gone" / "Hermes.app").string(); },
          make_dir("Applications/Hermes.app"),
          [](const fs::path& home) { return "已成功启动 macOS 应用: " + (home / "Applications/Hermes.app").string(); },
-         [](const fs::path& home) { return Calls{{(home / "Applications/Hermes.app").string()}}; },
-         twice(stop_calls(kHermesPatterns))},
+         [](const fs::path& home) { return Calls{{(home / "Applications/Hermes.app").string()}}; }},
         {"missing custom path of codex without fallback starts over with its address", "codex",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "gone").string(); },
          handler_for("codex"), [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: codex://"); },
-         [](const fs::path&) { return Calls{{"codex://"}}; }, twice(stop_calls(kCodexPatterns))},
+         [](const fs::path&) { return Calls{{"codex://"}}; }},
         {"missing custom path without fallback fails", "hermes",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "gone" / "Hermes.app").string(); },
          nothing,
          [](const fs::path& home) { return "目标应用程序不存在: " + (home / "gone" / "Hermes.app").string(); },
-         [](const fs::path&) { return Calls{}; }, stop_calls(kHermesPatterns)},
+         [](const fs::path&) { return Calls{}; }},
         {"blank custom path behaves as none", "claude",
          [](const fs::path&) -> std::optional<std::string> { return std::string(" \t "); },
          make_dir("Applications/Claude.app"),
          [](const fs::path& home) { return "已成功启动 macOS 应用: " + (home / "Applications/Claude.app").string(); },
-         [](const fs::path& home) { return Calls{{(home / "Applications/Claude.app").string()}}; },
-         stop_calls(kClaudePatterns)},
+         [](const fs::path& home) { return Calls{{(home / "Applications/Claude.app").string()}}; }},
         {"unknown id fails after the stop", "openclaw", no_custom, nothing,
          [](const fs::path&) { return std::string("未识别的客户端 ID: openclaw"); },
-         [](const fs::path&) { return Calls{}; }, stop_calls(kClawPatterns)},
+         [](const fs::path&) { return Calls{}; }},
         {"client without any installation fails", "hermes", no_custom, nothing,
          [](const fs::path&) { return std::string("未在本机检测到【Hermes 桌面版本】的桌面安装路径，请先下载安装"); },
-         [](const fs::path&) { return Calls{}; }, stop_calls(kHermesPatterns)},
+         [](const fs::path&) { return Calls{}; }},
         {"directory without .app is opened as an application", "opencode",
          [](const fs::path& home) -> std::optional<std::string> { return (home / "apps" / "OpenCode").string(); },
          make_dir("apps/OpenCode"),
          [](const fs::path& home) { return "已成功启动 macOS 应用: " + (home / "apps" / "OpenCode").string(); },
-         [](const fs::path& home) { return Calls{{(home / "apps" / "OpenCode").string()}}; },
-         stop_calls({"OpenCode", "opencode"})},
+         [](const fs::path& home) { return Calls{{(home / "apps" / "OpenCode").string()}}; }},
         {"target with spaces, quotes and $(...) arrives as one argument", "claude",
          [](const fs::path& home) -> std::optional<std::string> {
              return (home / "it's \"my\" $(touch pwned) app.app").string();
@@ -149,22 +173,23 @@ TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
          [](const fs::path& home) {
              return "已成功启动 macOS 应用: " + (home / "it's \"my\" $(touch pwned) app.app").string();
          },
-         [](const fs::path& home) { return Calls{{(home / "it's \"my\" $(touch pwned) app.app").string()}}; },
-         stop_calls(kClaudePatterns)},
+         [](const fs::path& home) { return Calls{{(home / "it's \"my\" $(touch pwned) app.app").string()}}; }},
         {"address custom path is opened untouched", "claude",
          [](const fs::path&) -> std::optional<std::string> { return std::string("claude://open?x=1 2"); },
          handler_for("claude"),
          [](const fs::path&) { return std::string("已通过系统协议成功唤起客户端: claude://open?x=1 2"); },
-         [](const fs::path&) { return Calls{{"claude://open?x=1 2"}}; }, stop_calls(kClaudePatterns)},
+         [](const fs::path&) { return Calls{{"claude://open?x=1 2"}}; }},
         {"address that would read as an option is refused", "claude",
          [](const fs::path&) -> std::optional<std::string> { return std::string("--help://x"); }, nothing,
          [](const fs::path&) {
              return std::string("通过系统协议唤起失败: 以 \"-\" 开头的目标会被当作命令选项，已拒绝: --help://x");
          },
-         [](const fs::path&) { return Calls{}; }, stop_calls(kClaudePatterns)},
+         [](const fs::path&) { return Calls{}; }},
     };
     for (const auto& c : cases) {
         ProcessFixture fixture;
+        // A process of the client, which the launch stops first, whatever its outcome.
+        StandIns client(fixture, {{"/opt/apps/" + c.client_id + "/" + c.client_id}});
         const fs::path& home = fixture.home();
         c.prepare(home);
         nlohmann::json args{{"clientId", c.client_id}};
@@ -179,7 +204,7 @@ TEST(LaunchClientApp, ChoosesTheTargetAndTheWayToStartIt) {
             EXPECT_EQ(reply_text(result.out), c.expected_message(home)) << c.name;
         }
         EXPECT_EQ(wait_for_calls(fixture.tools(), "xdg-open", expected_opener.size()), expected_opener) << c.name;
-        EXPECT_EQ(fixture.tools().calls("pkill"), c.expected_stops) << c.name;
+        EXPECT_TRUE(client.processes[0]->ended_by_signal(10s)) << c.name;
         EXPECT_FALSE(fs::exists(home / "pwned")) << c.name;
     }
 }

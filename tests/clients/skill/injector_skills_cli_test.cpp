@@ -19,7 +19,7 @@ TEST(CodexSkillCommands, RegisteredInTheBridgeOrder) {
     for (const auto& row : app::command_table()) {
         if (std::ranges::find(expected, row.name) != expected.end()) {
             found.push_back(row.name);
-            EXPECT_EQ(row.runs_on, app::RunsOn::UiThread) << row.name;
+            EXPECT_EQ(row.runs_on, app::RunsOn::TaskPool) << row.name;
         }
     }
     EXPECT_EQ(found, expected);

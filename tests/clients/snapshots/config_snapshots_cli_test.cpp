@@ -1,5 +1,6 @@
 // Configuration snapshots from outside: every operation that writes a client's files run
-// through `zarvo-ai invoke` in a throw-away home (fake pkill and friends first on PATH),
+// through `zarvo-ai invoke` in a throw-away home (fake tools first on PATH, a process
+// table of the test's own),
 // then list_config_snapshots and restore_config_snapshot, checking the files byte for byte.
 #include <gtest/gtest.h>
 
@@ -118,6 +119,8 @@ TEST(ConfigSnapshotsCli, FirstInjectionIsUndoneByteForByteAndTheRestoreItselfCan
     for (const auto& c : hand_written()) {
         SCOPED_TRACE(c.client);
         ProcessFixture fixture;
+        testing_support::StandInProcess client;
+        fixture.processes().add({"/opt/" + c.client + "/" + c.client}, std::nullopt, client.pid());
         for (const auto& [name, content] : c.files) write_file(fixture.home() / name, content);
         ::chmod((fixture.home() / c.files.begin()->first).c_str(), 0640);
         const TreeState before = tree_state(fixture.home());
@@ -140,7 +143,7 @@ TEST(ConfigSnapshotsCli, FirstInjectionIsUndoneByteForByteAndTheRestoreItselfCan
         auto restored = restore(fixture, c.client, snapshots[0]["id"]);
         ASSERT_EQ(restored.exit_status, 0) << restored.err;
         EXPECT_EQ(tree_state(fixture.home()), before) << "comments, foreign members, modes back; new files gone";
-        EXPECT_FALSE(fixture.tools().calls("pkill").empty()) << "the client is stopped before its files change";
+        EXPECT_TRUE(client.ended_by_signal(10s)) << "the client is stopped before its files change";
 
         // The restore kept what it replaced: restoring that gives back the injected files.
         json after_restore = list(fixture, c.client);
@@ -242,6 +245,8 @@ TEST(ConfigSnapshotsCli, EveryWritingOperationIsUndoable) {
 
 TEST(ConfigSnapshotsCli, ACorruptedSnapshotIsRefusedAndNothingChanges) {
     ProcessFixture fixture;
+    testing_support::StandInProcess client;
+    fixture.processes().add({"/opt/codex/codex"}, std::nullopt, client.pid());
     write_file(fixture.home() / ".codex/config.toml", "# mine\n");
     inject(fixture, "codex");
     const std::string id = list(fixture, "codex")[0]["id"];
@@ -259,7 +264,7 @@ TEST(ConfigSnapshotsCli, ACorruptedSnapshotIsRefusedAndNothingChanges) {
         EXPECT_NE(refused.err.find("SHA-256"), std::string::npos) << refused.err;
         EXPECT_EQ(tree_state(fixture.home()), injected);
         EXPECT_EQ(list(fixture, "codex").size(), 1u) << "no snapshot of a restore that did not happen";
-        EXPECT_TRUE(fixture.tools().calls("pkill").empty()) << "the client is left running";
+        EXPECT_TRUE(client.still_running(0ms)) << "the client is left running";
     }
     fs::remove(copy);
     EXPECT_EQ(restore(fixture, "codex", id).exit_status, 1);

@@ -6,10 +6,11 @@
 namespace shell_testing {
 
 std::expected<std::unique_ptr<AppUnderTest>, std::string> AppUnderTest::start(const DesktopSession& session,
-                                                                             const std::vector<std::string>& args) {
+                                                                             const std::vector<std::string>& args,
+                                                                             const std::string& program) {
     std::unique_ptr<AppUnderTest> app(new AppUnderTest());
     const int inspector_port = free_loopback_port();
-    std::vector<std::string> argv{ZARVO_EXECUTABLE, "--automation"};
+    std::vector<std::string> argv{program, "--automation"};
     argv.insert(argv.end(), args.begin(), args.end());
     Env env = session.env();
     env["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(inspector_port);

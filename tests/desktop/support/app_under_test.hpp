@@ -14,10 +14,12 @@ namespace shell_testing {
 
 class AppUnderTest {
 public:
-    // Starts the program with `--automation` and `args`, waits for its window and its
-    // loaded page, and attaches WebDriver.
+    // Starts the program (this build's, unless another is named, e.g. an older build for a
+    // measurement) with `--automation` and `args`, waits for its window and its loaded
+    // page, and attaches WebDriver.
     [[nodiscard]] static std::expected<std::unique_ptr<AppUnderTest>, std::string> start(
-        const DesktopSession& session, const std::vector<std::string>& args = {});
+        const DesktopSession& session, const std::vector<std::string>& args = {},
+        const std::string& program = ZARVO_EXECUTABLE);
 
     [[nodiscard]] SpawnedProcess& process() { return process_; }
     [[nodiscard]] const std::string& window() const { return window_; }

@@ -1,7 +1,8 @@
 // Fixture of the client-centre tests and of the launch measurement: the real program on a
-// fresh desktop against the local relay stand-in, with recording fakes of pkill, pgrep, ps,
-// zenity and gio first on PATH, a fake client for the file picker to answer with, and the
-// steps a user takes through the page (sign in, click, fill in, wait for a toast).
+// fresh desktop against the local relay stand-in, with the desktop's own process table,
+// recording fakes of pkill, pgrep, ps, zenity and gio first on PATH (a Linux pass needs none
+// of the process tools), a fake client for the file picker to answer with, and the steps a
+// user takes through the page (sign in, click, fill in, wait for a toast).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@
 
 namespace shell_testing {
 
-// Every fake appends its name and arguments to tools.log beside the home folder. Once the fake
-// client has started (client-started.txt exists) the process tools report Codex running.
+// Every fake appends its name and arguments to tools.log beside the home folder.
 inline constexpr const char* kRecord = R"SH(#!/bin/sh
 root="$(cd "$(dirname "$0")/.." && pwd)"
 printf '%s' "$(basename "$0")" >> "$root/tools.log"
@@ -28,29 +28,22 @@ for word in "$@"; do printf ' [%s]' "$word" >> "$root/tools.log"; done
 printf '\n' >> "$root/tools.log"
 )SH";
 
-inline constexpr const char* kFakePs = R"SH(
-if [ -f "$root/client-started.txt" ]; then
-  if [ "$1" = "-eo" ]; then printf 'COMMAND\ncodex\n'; else printf '%s\n' "$(cat "$root/client-path.txt")"; fi
-else
-  [ "$1" = "-eo" ] && printf 'COMMAND\n'
-fi
-exit 0
-)SH";
-
-inline constexpr const char* kFakePgrep = R"SH(
-[ -f "$root/client-started.txt" ] && case "$*" in *odex*) echo 4242; exit 0;; esac
-exit 1
-)SH";
 
 // The picker answers the path the test put in picker-answer.txt.
 inline constexpr const char* kFakeZenity = R"SH(
 cat "$root/picker-answer.txt"
 )SH";
 
-// The fake client records each start and exits.
+// The fake client records each start and exits; from then on the desktop's process table
+// shows it running, under an id that no real process can have (above the kernel's limit),
+// so that a stop acting on it reaches nothing.
 inline constexpr const char* kFakeClient = R"SH(#!/bin/sh
 root="$(cat "$(dirname "$0")/root.txt")"
 date +%s%N >> "$root/client-started.txt"
+entry="$root/proc/4194400"
+mkdir -p "$entry"
+printf '%s\000' "$0" > "$entry/cmdline"
+printf '4194400 (client) S 1 1 1 0\n' > "$entry/stat"
 )SH";
 
 class DesktopClients : public DesktopAppTest {
@@ -60,8 +53,8 @@ protected:
         ASSERT_TRUE(started) << started.error();
         session = std::move(*started);
         install_fake("pkill", "exit 1\n");
-        install_fake("pgrep", kFakePgrep);
-        install_fake("ps", kFakePs);
+        install_fake("pgrep", "exit 1\n");
+        install_fake("ps", "exit 0\n");
         install_fake("zenity", kFakeZenity);
         install_fake("gio", "exit 0\n");
         auto relay = StandInService::start(StandInService::without_update_offer(), session->log("devservice"));
@@ -108,7 +101,6 @@ protected:
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
         testing_support::write_file(path.parent_path() / "root.txt", session->dir().string());
         testing_support::write_file(session->dir() / "picker-answer.txt", path.string() + "\n");
-        testing_support::write_file(session->dir() / "client-path.txt", path.string());
         return path;
     }
 

@@ -20,6 +20,7 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
     const fs::path root = session->dir();
     fs::create_directories(root / "home");
     fs::create_directories(root / "runtime");
+    fs::create_directories(root / "proc");
     fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     testing_support::write_file(root / "bin" / "xdg-open", kFakeOpener);
     fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all, fs::perm_options::replace);
@@ -45,6 +46,8 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
         {"WEBKIT_INSPECTOR_SERVER", std::nullopt},
         {"PATH", (root / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+        // The program reads the desktop's own process table, never the machine's processes.
+        {testing_support::kProcessTableVariable, (root / "proc").string()},
     };
 
     if (options.session_bus) {

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] const Env& env() const { return env_; }
     [[nodiscard]] const fs::path& dir() const { return dir_.path(); }
     [[nodiscard]] fs::path home() const { return dir_.path() / "home"; }
+    // The process table the desktop's programs read instead of the machine's (empty at first).
+    [[nodiscard]] testing_support::FakeProcessTable processes() const { return testing_support::FakeProcessTable(dir_.path() / "proc"); }
     [[nodiscard]] fs::path log(const std::string& name) const { return dir_.path() / (name + ".log"); }
 
     // Addresses the program asked xdg-open to open, in order.

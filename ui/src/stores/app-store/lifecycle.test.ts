@@ -52,6 +52,45 @@ describe('lifecycle', () => {
     expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
   });
 
+  it('stops the per-second countdown and the reloads while the window is hidden, and catches up when shown', () => {
+    const { store, spies } = spiedStore();
+    const tickCountdowns = vi.fn();
+    store.setState({ tickCountdowns });
+    localStorage.setItem(StorageKeys.token, 'tok');
+    const setVisibility = (state: DocumentVisibilityState) => {
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    const stop = startAppLifecycle(store);
+    try {
+      vi.advanceTimersByTime(3_000);
+      expect(tickCountdowns.mock.calls).toEqual([[1], [1], [1]]);
+
+      tickCountdowns.mockClear();
+      setVisibility('hidden');
+      vi.advanceTimersByTime(59_000);
+      expect(tickCountdowns).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1_000);
+      expect(tickCountdowns.mock.calls).toEqual([[60]]);
+      vi.advanceTimersByTime(270_000);
+      expect(tickCountdowns).toHaveBeenCalledTimes(5);
+      expect(spies.loadUserSubscriptions).not.toHaveBeenCalled();
+
+      // Shown (the window also takes the focus): the half-minute since the last step and one reload.
+      tickCountdowns.mockClear();
+      setVisibility('visible');
+      window.dispatchEvent(new Event('focus'));
+      expect(tickCountdowns.mock.calls).toEqual([[30]]);
+      expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(1);
+      vi.advanceTimersByTime(30_000);
+      expect(tickCountdowns).toHaveBeenCalledTimes(31);
+      expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
+    } finally {
+      stop();
+      Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+    }
+  });
+
   it('fetches the notifications with their popups at start and on every sign-in change', () => {
     const { store, spies } = spiedStore();
     const stop = startAppLifecycle(store);

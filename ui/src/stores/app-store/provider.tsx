@@ -1,16 +1,14 @@
 // AppStoreProvider: creates the central store once, exposes it as window.__appStore, and runs
 // the start-up sequence (plan list, sign-in restore and portal configuration in parallel),
-// the expired-sign-in and focus listeners and the one-second ticker for the page's lifetime.
+// the expired-sign-in listener and the page's clock (countdowns and silent reloads) for the
+// page's lifetime.
 import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
 import { useStore } from 'zustand';
-import { AuthService } from '@/api/auth-service';
 import { PageEvents } from '@/lib/events';
 import { createAppStore, type AppState, type AppStore } from './app-store';
+import { startPageTicker } from './page-ticker';
 
 const StoreContext = createContext<AppStore | null>(null);
-
-/** Every 30th tick reloads the subscriptions silently. */
-export const SILENT_RELOAD_TICKS = 30;
 
 declare global {
   interface Window {
@@ -32,25 +30,12 @@ export function startAppLifecycle(store: AppStore): () => void {
   });
 
   const onUnauthorized = () => store.getState().handleUnauthorized();
-  const onFocus = () => {
-    if (AuthService.isAuthenticated()) void store.getState().loadUserSubscriptions(undefined, true);
-  };
   window.addEventListener(PageEvents.unauthorized, onUnauthorized);
-  window.addEventListener('focus', onFocus);
-
-  let ticks = 0;
-  const ticker = setInterval(() => {
-    ticks += 1;
-    store.getState().tickCountdowns();
-    if (ticks % SILENT_RELOAD_TICKS === 0 && AuthService.isAuthenticated()) {
-      void store.getState().loadUserSubscriptions(undefined, true);
-    }
-  }, 1_000);
+  const stopTicker = startPageTicker(store);
 
   return () => {
     window.removeEventListener(PageEvents.unauthorized, onUnauthorized);
-    window.removeEventListener('focus', onFocus);
-    clearInterval(ticker);
+    stopTicker();
     stopWatchingSignIn();
   };
 }

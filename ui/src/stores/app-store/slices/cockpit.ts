@@ -19,7 +19,8 @@ export interface CockpitSlice {
   dismissExpiredPlan: (planId: string) => void;
   openApiKeyModal: (planId?: string) => void;
   closeApiKeyModal: () => void;
-  tickCountdowns: () => void;
+  /** Moves the countdowns on by `seconds` (one tick: 1). */
+  tickCountdowns: (seconds?: number) => void;
 }
 
 /** The default plan's record, else the first plan's; none without plans. */
@@ -36,10 +37,10 @@ type CockpitReads = {
   setGatewayKey: (key: string) => void;
 };
 
-function tickPlan(plan: PlanRecord): PlanRecord {
+function tickPlan(plan: PlanRecord, elapsed: number): PlanRecord {
   const seconds = plan.resetCountdownSeconds ?? 0;
   if (!plan.active || seconds <= 0) return plan;
-  const next = seconds - 1;
+  const next = Math.max(0, seconds - elapsed);
   return { ...plan, resetCountdownSeconds: next, sliding5hQuota: plan.sliding5hQuota && { ...plan.sliding5hQuota, resetCountdownSeconds: next } };
 }
 
@@ -82,10 +83,10 @@ export const createCockpitSlice: SliceCreator<CockpitSlice, CockpitReads> = (set
     openApiKeyModal: (planId) => set({ isApiKeyModalOpen: true, selectedPlanForApiKey: planId ?? get().plans[0]?.id ?? null }),
     closeApiKeyModal: () => set({ isApiKeyModalOpen: false }),
 
-    tickCountdowns: () => {
+    tickCountdowns: (seconds = 1) => {
       const before = get().plans;
       if (!before.some((plan) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0)) return;
-      const plans = before.map(tickPlan);
+      const plans = before.map((plan) => tickPlan(plan, seconds));
       set({ plans });
       const reachedZero = plans.some((plan, index) => plan !== before[index] && plan.resetCountdownSeconds === 0);
       if (reachedZero && AuthService.isAuthenticated()) void get().loadUserSubscriptions(undefined, true);
