@@ -18,7 +18,8 @@ import { WindowButtons } from './window-buttons';
 export function TitleBar() {
   const { t, brandName } = useI18n();
   const user = useAppStore((s) => s.user);
-  const plans = useAppStore((s) => s.plans);
+  // A boolean, not the list: the countdown replaces the list every second.
+  const hasActivePlan = useAppStore((s) => s.plans.some((plan) => plan.active));
   const port = useAppStore((s) => s.gateway.port);
   const logoUrl = useAppStore((s) => s.brandSettings?.logo_light_url);
   const portalBrand = useAppStore((s) => s.brandSettings?.brand_name);
@@ -27,7 +28,7 @@ export function TitleBar() {
   const logout = useAppStore((s) => s.logout);
   const { checking, check } = useUpdateButton();
 
-  const isVip = plans.some((plan) => plan.active) || user.membershipLevel === 'VIP';
+  const isVip = hasActivePlan || user.membershipLevel === 'VIP';
 
   const onMouseDown = (event: MouseEvent) => {
     if (event.button !== 0 || !isDragTarget(event.target)) return;
