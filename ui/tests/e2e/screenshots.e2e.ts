@@ -30,7 +30,8 @@ test('dialogs: sign-in, support and diagnostics', async ({ app }, info) => {
   await app.keyboard.press('Escape');
   await app.getByTestId('open-diagnostics').click();
   await app.getByTestId('start-diagnostics').click();
-  await expect(app.getByTestId('diag-quota')).toContainText('正常');
+  // Signed out in a plain browser, every check ends failed with its reason: the last one shown.
+  await expect(app.getByTestId('diag-quota-detail')).toHaveText('未加载默认套餐的额度');
   await app.screenshot({ path: info.outputPath('dialog-diagnostics.png') });
   await app.screenshot({ path: `${dir}/dialog-diagnostics.png` });
 });
