@@ -30,21 +30,18 @@ inline constexpr std::string_view kInstallerPublisherKeyHex =
 // Release builds define ZARVO_RELEASE_BUILD, and then only the built-in key counts.
 inline constexpr std::string_view kInstallerKeyOverrideVariable = "ZARVO_INSTALLER_PUBLIC_KEY";
 #if defined(ZARVO_RELEASE_BUILD)
-inline constexpr bool kInstallerKeyOverrideAllowed = false;
+inline constexpr bool kDevelopmentOverridesAllowed = false;
 #else
-inline constexpr bool kInstallerKeyOverrideAllowed = true;
+inline constexpr bool kDevelopmentOverridesAllowed = true;
 #endif
+inline constexpr bool kInstallerKeyOverrideAllowed = kDevelopmentOverridesAllowed;
 
 // In development and test builds this environment variable, when set to an absolute
 // folder, replaces /proc as the process table that detection reads and stops act on, so
 // tests see a table of their own instead of whatever else runs on the machine. Release
 // builds always read /proc.
 inline constexpr std::string_view kProcessTableOverrideVariable = "ZARVO_PROC_ROOT";
-#if defined(ZARVO_RELEASE_BUILD)
-inline constexpr bool kProcessTableOverrideAllowed = false;
-#else
-inline constexpr bool kProcessTableOverrideAllowed = true;
-#endif
+inline constexpr bool kProcessTableOverrideAllowed = kDevelopmentOverridesAllowed;
 
 // Names our folder under the user's cache folder (private copies of installer images).
 inline constexpr std::string_view kCacheFolderName = "zarvo-ai";
