@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <charconv>
 
 #include "clients/io/atomic_file.hpp"
 #include "clients/io/environment.hpp"
 #include "clients/io/errno_text.hpp"
+#include "clients/io/process_table.hpp"
 
 namespace app::status {
 namespace fs = std::filesystem;
@@ -61,22 +60,16 @@ std::expected<fs::path, std::string> status_file_path() {
     return *runtime / kFolderName / kFileName;
 }
 
-// /proc/PID/stat: "pid (comm) state ppid ..."; the command name may hold spaces and
-// parentheses, so the fields are counted from the last ')'. The start time is field 22.
+// A zombie or dead process is not alive; the start time is the stat file's field 22.
 std::optional<ProcessIdentity> living_process(int pid) {
     if (pid <= 0) return std::nullopt;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string state;
-    fields >> state;
-    if (state.empty() || state == "Z" || state == "X") return std::nullopt;
-    std::string skipped;
-    for (int field = 4; field < 22; ++field) fields >> skipped;
+    const auto fields = clients::process_stat_fields(pid);
+    if (!fields || fields->size() < 20) return std::nullopt;
+    const std::string& state = (*fields)[0];
+    if (state == "Z" || state == "X") return std::nullopt;
+    const std::string& start = (*fields)[19];
     unsigned long long started = 0;
-    if (!(fields >> started)) return std::nullopt;
+    if (std::from_chars(start.data(), start.data() + start.size(), started).ec != std::errc()) return std::nullopt;
     return ProcessIdentity{pid, started};
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -87,23 +88,28 @@ std::vector<ProcessEntry> list_processes(const fs::path& proc_root, std::optiona
     return processes;
 }
 
+std::optional<std::vector<std::string>> process_stat_fields(int pid, const fs::path& proc_root) {
+    auto stat = read_whole(proc_root / std::to_string(pid) / "stat");
+    if (!stat) return std::nullopt;
+    // "PID (name) STATE PPID ...": the name may hold spaces and parentheses, so the fields
+    // are read after its last closing parenthesis.
+    auto close = stat->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::vector<std::string> fields;
+    std::istringstream rest(stat->substr(close + 1));
+    for (std::string field; rest >> field;) fields.push_back(std::move(field));
+    return fields;
+}
+
 std::vector<int> process_and_ancestors(int pid, const fs::path& proc_root) {
     std::vector<int> line;
     while (pid > 0 && std::ranges::find(line, pid) == line.end()) {
         line.push_back(pid);
-        auto stat = read_whole(proc_root / std::to_string(pid) / "stat");
-        if (!stat) break;
-        // "PID (name) STATE PPID ...": the name may hold spaces and parentheses, so the
-        // fields are read after its last closing parenthesis.
-        auto close = stat->rfind(')');
-        if (close == std::string::npos) break;
-        std::string_view rest = std::string_view(*stat).substr(close + 1);
-        auto state_start = rest.find_first_not_of(' ');
-        if (state_start == std::string_view::npos) break;
-        rest.remove_prefix(std::min(rest.size(), state_start + 1));
-        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+        auto fields = process_stat_fields(pid, proc_root);
+        if (!fields || fields->size() < 2) break;
+        const std::string& parent_field = (*fields)[1];
         int parent = 0;
-        if (std::from_chars(rest.data(), rest.data() + rest.size(), parent).ec != std::errc()) break;
+        if (std::from_chars(parent_field.data(), parent_field.data() + parent_field.size(), parent).ec != std::errc()) break;
         pid = parent;
     }
     return line;

@@ -31,6 +31,11 @@ inline const std::filesystem::path kProcRoot = "/proc";
 [[nodiscard]] std::vector<ProcessEntry> list_processes(const std::filesystem::path& proc_root = kProcRoot,
                                                        std::optional<unsigned> owner = std::nullopt);
 
+// The fields of /proc/PID/stat that follow the process's name, from the third (its state)
+// on; none when the process is gone or the file is unreadable.
+[[nodiscard]] std::optional<std::vector<std::string>> process_stat_fields(int pid,
+                                                                          const std::filesystem::path& proc_root = kProcRoot);
+
 // The id itself and each parent up to the first process, from the stat files.
 [[nodiscard]] std::vector<int> process_and_ancestors(int pid, const std::filesystem::path& proc_root = kProcRoot);
 
