@@ -149,12 +149,14 @@ private:
     SoupServer* server_ = nullptr;
 };
 
-Relay::Relay() : loop_(std::make_unique<Loop>()) {}
+Relay::Relay() = default;
 Relay::~Relay() = default;
 
 std::expected<GatewayStatus, std::string> Relay::start(const GatewaySettings& settings) {
     std::lock_guard lock(mutex_);
     const std::string host(settings.allow_lan ? kAnyHost : kLoopbackHost);
+    // The relay's thread starts with its first use: most runs never turn the relay on.
+    if (!loop_) loop_ = std::make_unique<Loop>();
     loop_->host().set_credentials(settings.credentials);
     // The same listener stays when only the upstream or the keys changed.
     if (status_.is_running && status_.listen_host == host && (settings.port == 0 || settings.port == status_.port)) {
@@ -175,7 +177,7 @@ std::expected<GatewayStatus, std::string> Relay::start(const GatewaySettings& se
 
 GatewayStatus Relay::stop() {
     std::lock_guard lock(mutex_);
-    loop_->run([&] { loop_->close_listener(); });
+    if (loop_) loop_->run([&] { loop_->close_listener(); });
     status_.is_running = false;
     status_.listen_host.clear();
     return current_status();
