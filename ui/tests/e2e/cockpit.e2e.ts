@@ -62,6 +62,18 @@ test('signed out, the plans tab asks to sign in; signed in, it shows the demo pl
   await expect(card.getByTestId('quota-5h-reset')).toHaveCount(0);
 });
 
+test('the default plan\'s 5-hour countdown moves each second between the store\'s minute moves', async ({ app }) => {
+  await signIn(app);
+  const line = app.getByTestId('plan-card').getByTestId('quota-5h-line');
+  const secondsLeft = async () => {
+    const match = /(?:(\d+)h )?(\d+)m (\d+)s/.exec((await line.textContent()) ?? '');
+    expect(match, 'a countdown to the second').not.toBeNull();
+    return Number(match![1] ?? 0) * 3600 + Number(match![2]) * 60 + Number(match![3]);
+  };
+  const first = await secondsLeft();
+  await expect.poll(secondsLeft, { timeout: 5_000 }).toBeLessThanOrEqual(first - 3);
+});
+
 test('a chip makes its plan the default, which survives a reload', async ({ app }) => {
   await signIn(app);
   const chips = app.getByTestId('plan-chips');

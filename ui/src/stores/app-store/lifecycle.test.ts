@@ -1,12 +1,14 @@
 // The store's start-up sequence: the three start-up tasks, the silent reload on every 30th
-// tick and on window focus (signed in only), the expired sign-in event, and the restore of a
-// stored sign-in against a loopback server.
+// tick and on window focus (signed in only), the countdowns' second hand and their moves, the
+// expired sign-in event, and the restore of a stored sign-in against a loopback server.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mapTransaction } from '@/features/wallet/utils/map-transaction';
 import { StorageKeys } from '@/lib/storage';
 import { reply, startServer, type TestServer } from '@/test/loopback-server';
 import { GUEST_PROFILE } from '@/types/account';
+import { textPlan } from '@/features/quota-glance/utils/plan-fixture';
 import { createAppStore } from './app-store';
+import { countdownLag } from './countdown-clock';
 import { startAppLifecycle } from './provider';
 
 describe('lifecycle', () => {
@@ -52,38 +54,66 @@ describe('lifecycle', () => {
     expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
   });
 
-  it('stops the per-second countdown and the reloads while the window is hidden, and catches up when shown', () => {
+  it('moves the second hand each shown second and the store a minute at a time or when a window refills', () => {
     const { store, spies } = spiedStore();
-    const tickCountdowns = vi.fn();
-    store.setState({ tickCountdowns });
     localStorage.setItem(StorageKeys.token, 'tok');
-    const setVisibility = (state: DocumentVisibilityState) => {
-      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+    store.setState({ plans: [textPlan({ id: 'a', resetCountdownSeconds: 3600 }), textPlan({ id: 'b', active: false, resetCountdownSeconds: 50 })], countdownsAsOf: Date.now() });
+    const state = () => store.getState();
+    const lag = () => countdownLag(state().countdownClock.now(), state().countdownsAsOf);
+    const stop = startAppLifecycle(store);
+    try {
+      vi.advanceTimersByTime(3_000);
+      expect([lag(), state().plans[0]?.resetCountdownSeconds]).toEqual([3, 3600]);
+      vi.advanceTimersByTime(57_000);
+      expect([lag(), state().plans[0]?.resetCountdownSeconds]).toEqual([0, 3540]);
+      // Only the default plan counts down, so the other's 50 seconds bring no early move.
+      expect(state().plans[1]?.resetCountdownSeconds).toBe(50);
+
+      // A window that runs out moves the store at once, and the refill reloads the list.
+      store.setState({ plans: [textPlan({ id: 'a', resetCountdownSeconds: 20 })], countdownsAsOf: Date.now() });
+      spies.loadUserSubscriptions.mockClear();
+      vi.advanceTimersByTime(19_000);
+      expect([lag(), state().plans[0]?.resetCountdownSeconds]).toEqual([19, 20]);
+      expect(spies.loadUserSubscriptions).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1_000);
+      expect([lag(), state().plans[0]?.resetCountdownSeconds]).toEqual([0, 0]);
+      expect(spies.loadUserSubscriptions).toHaveBeenCalledWith(undefined, true);
+    } finally {
+      stop();
+    }
+  });
+
+  it('stops the second hand and the reloads while the window is hidden, and catches up when shown', () => {
+    const { store, spies } = spiedStore();
+    localStorage.setItem(StorageKeys.token, 'tok');
+    store.setState({ plans: [textPlan({ resetCountdownSeconds: 3600 })], countdownsAsOf: Date.now() });
+    const state = () => store.getState();
+    const setVisibility = (visibility: DocumentVisibilityState) => {
+      Object.defineProperty(document, 'visibilityState', { value: visibility, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
     };
     const stop = startAppLifecycle(store);
     try {
-      vi.advanceTimersByTime(3_000);
-      expect(tickCountdowns.mock.calls).toEqual([[1], [1], [1]]);
-
-      tickCountdowns.mockClear();
+      vi.advanceTimersByTime(10_000);
       setVisibility('hidden');
+      // Hiding moves the store to the second, for the tray; then nothing moves for a minute.
+      expect(state().plans[0]?.resetCountdownSeconds).toBe(3590);
+      const hand = state().countdownClock.now();
       vi.advanceTimersByTime(59_000);
-      expect(tickCountdowns).not.toHaveBeenCalled();
+      expect([state().countdownClock.now(), state().plans[0]?.resetCountdownSeconds]).toEqual([hand, 3590]);
       vi.advanceTimersByTime(1_000);
-      expect(tickCountdowns.mock.calls).toEqual([[60]]);
+      expect(state().plans[0]?.resetCountdownSeconds).toBe(3530);
       vi.advanceTimersByTime(270_000);
-      expect(tickCountdowns).toHaveBeenCalledTimes(5);
+      expect(state().plans[0]?.resetCountdownSeconds).toBe(3290);
       expect(spies.loadUserSubscriptions).not.toHaveBeenCalled();
 
-      // Shown (the window also takes the focus): the half-minute since the last step and one reload.
-      tickCountdowns.mockClear();
+      // Shown (the window also takes the focus): the half-minute since the last move and one reload.
       setVisibility('visible');
       window.dispatchEvent(new Event('focus'));
-      expect(tickCountdowns.mock.calls).toEqual([[30]]);
+      expect(state().plans[0]?.resetCountdownSeconds).toBe(3260);
       expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(1);
       vi.advanceTimersByTime(30_000);
-      expect(tickCountdowns).toHaveBeenCalledTimes(31);
+      expect(countdownLag(state().countdownClock.now(), state().countdownsAsOf)).toBe(30);
       expect(spies.loadUserSubscriptions).toHaveBeenCalledTimes(2);
     } finally {
       stop();

@@ -1,21 +1,33 @@
-// The page's clock. While the window is shown, a tick a second advances the quota countdowns
-// and every 30 seconds (and on window focus) the subscriptions reload silently. While it is
-// hidden or minimised nobody looks: one step a minute advances the countdowns by the time
-// that passed (the tray counts in minutes) and the reloads wait; showing the window catches
-// up at once.
+// The page's clock. While the window is shown, a tick a second moves the countdown lines' second
+// hand, and every 30 seconds (and on window focus) the subscriptions reload silently. The store's
+// countdowns themselves move a minute at a time, or at once when the first of them runs out (a
+// window that refills reloads the list): a move re-renders every view of the plans and the
+// tray's glance, which counts in minutes. While the window is hidden or minimised nobody looks:
+// one move a minute and no reloads; showing the window catches up at once.
 import { AuthService } from '@/api/auth-service';
 import type { AppStore } from './app-store';
+import { countdownLag } from './countdown-clock';
+import type { PlanRecord } from '@/types/account';
 
 /** Seconds of shown time between two silent reloads. */
 export const SILENT_RELOAD_SECONDS = 30;
-/** How often the countdowns move while the window is hidden. */
-export const HIDDEN_STEP_MS = 60_000;
+/** The longest the store's countdowns stay behind the clock, in seconds. */
+export const COUNTDOWN_MOVE_SECONDS = 60;
 /** A focus that comes with the window being shown does not reload a second time. */
 const RELOAD_GAP_MS = 2_000;
 
+/** Seconds until the first ticking countdown runs out; Infinity when none ticks. */
+function secondsToFirstRefill(plans: readonly PlanRecord[]): number {
+  let first = Infinity;
+  for (const plan of plans) {
+    const seconds = plan.resetCountdownSeconds ?? 0;
+    if (plan.active && seconds > 0 && seconds < first) first = seconds;
+  }
+  return first;
+}
+
 /** Starts the clock of `store`; gives the function that stops it. */
 export function startPageTicker(store: AppStore): () => void {
-  let last = Date.now();
   let shownSeconds = 0;
   let shownAt = -Infinity;
   let timer: ReturnType<typeof setInterval> | undefined;
@@ -26,28 +38,35 @@ export function startPageTicker(store: AppStore): () => void {
   const onFocus = () => {
     if (Date.now() - shownAt >= RELOAD_GAP_MS) reload();
   };
-  // Whole seconds since the last step; what is left of a second carries over.
-  const advance = () => {
-    const seconds = Math.floor((Date.now() - last) / 1000);
-    if (seconds <= 0) return 0;
-    last += seconds * 1000;
-    store.getState().tickCountdowns(seconds);
-    return seconds;
+  // Moves the second hand to now and, when the store's countdowns are due (or `force`), moves
+  // them by the whole seconds they are behind; gives the seconds the hand moved.
+  let hand = Date.now();
+  const step = (force: boolean) => {
+    const state = store.getState();
+    const now = Date.now();
+    const moved = Math.floor((now - hand) / 1000);
+    hand += moved * 1000;
+    state.countdownClock.set(now);
+    const lag = countdownLag(now, state.countdownsAsOf);
+    if (lag > 0 && (force || lag >= COUNTDOWN_MOVE_SECONDS || lag >= secondsToFirstRefill(state.plans))) {
+      state.tickCountdowns(lag);
+    }
+    return moved;
   };
   const hidden = () => document.visibilityState === 'hidden';
   const shownTick = () => {
-    shownSeconds += advance();
+    shownSeconds += step(false);
     if (shownSeconds < SILENT_RELOAD_SECONDS) return;
     shownSeconds = 0;
     reload();
   };
   const schedule = () => {
     clearInterval(timer);
-    timer = hidden() ? setInterval(advance, HIDDEN_STEP_MS) : setInterval(shownTick, 1_000);
+    timer = hidden() ? setInterval(() => step(true), COUNTDOWN_MOVE_SECONDS * 1000) : setInterval(shownTick, 1_000);
   };
   const onVisibility = () => {
+    step(true);
     if (!hidden()) {
-      advance();
       shownSeconds = 0;
       shownAt = Date.now();
       reload();

@@ -1,5 +1,7 @@
 // The quota part of a plan card: up to three windows (5-hour, week, month) with their share,
-// reset button and countdown line, or, for image plans, the credits left.
+// reset button and countdown line, or, for image plans, the credits left. The default plan's
+// 5-hour line follows the page's second hand on its own, so that a tick re-renders that line
+// alone.
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
@@ -7,6 +9,19 @@ import type { Translator } from '@/i18n/translate';
 import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
 import { useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
+import { useCountdownLag } from '../hooks/use-countdown-lag';
+
+/** Only the default plan's 5-hour window counts down between loads. */
+const countsDown = (plan: PlanRecord) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0;
+
+function ticked(plan: PlanRecord, lag: number): number | undefined {
+  return countsDown(plan) ? Math.max(0, (plan.resetCountdownSeconds ?? 0) - lag) : plan.resetCountdownSeconds;
+}
+
+/** The 5-hour window's line, its countdown `lag` seconds further on when it ticks. */
+export function fiveHourLine(plan: PlanRecord, t: Translator, lag = 0): string | null {
+  return countdownLine(ticked(plan, lag), plan.sliding5hQuota?.windowResetsAt, plan.sliding5hQuota?.percent ?? 100, t);
+}
 
 interface Row {
   type: RefillQuotaType;
@@ -14,6 +29,8 @@ interface Row {
   percent: number;
   resettable: boolean;
   line: string | null;
+  /** The line moves with the page's second hand. */
+  ticking: boolean;
 }
 
 export function quotaRowsOf(plan: PlanRecord, t: Translator): Row[] {
@@ -27,7 +44,8 @@ export function quotaRowsOf(plan: PlanRecord, t: Translator): Row[] {
       label: t('cockpit.planCard.quota5h'),
       percent: fiveHour,
       resettable: live && shownPercent(fiveHour) < 100 && !weekSpent,
-      line: countdownLine(plan.resetCountdownSeconds, plan.sliding5hQuota?.windowResetsAt, fiveHour, t),
+      line: fiveHourLine(plan, t),
+      ticking: countsDown(plan),
     },
   ];
   if (plan.periodType === 'week' || plan.periodType === 'month') {
@@ -39,11 +57,12 @@ export function quotaRowsOf(plan: PlanRecord, t: Translator): Row[] {
       line: weekSpent
         ? t('cockpit.planCard.weekExhausted')
         : countdownLine(plan.weeklyQuota?.resetCountdownSeconds, plan.weeklyQuota?.weeklyResetsAt, weekly, t),
+      ticking: false,
     });
   }
   if (plan.periodType === 'month') {
     const monthly = plan.monthlyQuota?.percent ?? 100;
-    rows.push({ type: 'month', label: t('cockpit.planCard.quotaMonth'), percent: monthly, resettable: live && shownPercent(monthly) < 100, line: null });
+    rows.push({ type: 'month', label: t('cockpit.planCard.quotaMonth'), percent: monthly, resettable: live && shownPercent(monthly) < 100, line: null, ticking: false });
   }
   return rows;
 }
@@ -57,6 +76,22 @@ function Bar({ percent, tone }: { percent: number; tone: string }) {
 }
 
 const toneOf = (percent: number) => (percent >= 50 ? 'bg-success' : percent >= 20 ? 'bg-warning' : 'bg-destructive');
+
+// A line changes every second at most: one line high and closed off (contain), its redraw
+// lays out and paints nothing around it.
+const LINE_CLASS = 'mt-1 h-4 truncate text-xs text-muted-foreground [contain:strict]';
+
+function FiveHourLine({ plan }: { plan: PlanRecord }) {
+  const { t } = useI18n();
+  const line = fiveHourLine(plan, t, useCountdownLag());
+  return (
+    line && (
+      <p className={LINE_CLASS} data-testid="quota-5h-line">
+        {line}
+      </p>
+    )
+  );
+}
 
 export function QuotaRows({ plan }: { plan: PlanRecord }) {
   const { t } = useI18n();
@@ -88,10 +123,14 @@ export function QuotaRows({ plan }: { plan: PlanRecord }) {
               </span>
             </div>
             <Bar percent={plan.isExpired ? 0 : shown} tone={toneOf(shown)} />
-            {row.line && (
-              <p className="mt-1 text-xs text-muted-foreground" data-testid={`quota-${row.type}-line`}>
-                {row.line}
-              </p>
+            {row.ticking ? (
+              <FiveHourLine plan={plan} />
+            ) : (
+              row.line && (
+                <p className={LINE_CLASS} data-testid={`quota-${row.type}-line`}>
+                  {row.line}
+                </p>
+              )
             )}
           </div>
         );

@@ -30,6 +30,7 @@ export interface AccountDataSlice {
 /** The user record the loads refresh, the clients' background sync and the gateway's key. */
 type AccountDataReads = {
   user: UserProfile;
+  countdownsAsOf: number;
   sessionCheck: () => SessionCheck;
   syncClientConfigsInBackground: (input?: Partial<SyncInput>, current?: SessionCheck) => Promise<void>;
   setGatewayKey: (key: string) => void;
@@ -67,7 +68,7 @@ export const createAccountDataSlice: SliceCreator<AccountDataSlice, AccountDataR
       const { plans, defaultPlanId } = mapSubscriptions(records, readText(StorageKeys.defaultPlanId));
       if (defaultPlanId) writeText(StorageKeys.defaultPlanId, defaultPlanId);
       const membershipLevel = plans.length ? 'VIP' : 'FREE';
-      set((s) => ({ plans, defaultPlanId: defaultPlanId ?? s.defaultPlanId, user: { ...s.user, membershipLevel } }));
+      set((s) => ({ plans, countdownsAsOf: Date.now(), defaultPlanId: defaultPlanId ?? s.defaultPlanId, user: { ...s.user, membershipLevel } }));
       // The clients follow the plans silently: a changed key, model list or gateway is
       // written into them without waiting for this load.
       if (plans.length) {

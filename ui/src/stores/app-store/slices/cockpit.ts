@@ -1,6 +1,7 @@
 // The plans of the cockpit as the user handles them: the default plan, key resets, hiding an
-// expired plan, the API key dialog, and the one-second countdown of the default plan's 5-hour
-// window (a window that reaches zero reloads the list).
+// expired plan, the API key dialog, and the countdown of the default plan's 5-hour window (a
+// window that reaches zero reloads the list). The countdowns hold as of `countdownsAsOf`; the
+// clock carries the seconds shown in between.
 import { SubscriptionService } from '@/api/subscription-service';
 import { tNow } from '@/i18n/use-i18n';
 import { showAlert } from '@/lib/alert';
@@ -8,6 +9,7 @@ import type { SessionCheck } from '@/lib/session-check';
 import { StorageKeys, writeText } from '@/lib/storage';
 import { AuthService } from '@/api/auth-service';
 import type { PlanRecord } from '@/types/account';
+import { createCountdownClock, type CountdownClock } from '../countdown-clock';
 import type { SliceCreator } from '../types';
 
 export interface CockpitSlice {
@@ -19,6 +21,11 @@ export interface CockpitSlice {
   dismissExpiredPlan: (planId: string) => void;
   openApiKeyModal: (planId?: string) => void;
   closeApiKeyModal: () => void;
+  /** When the plans' countdowns held, in milliseconds since the epoch: a load sets it to its
+   *  own time, and every move of the countdowns moves it on by as much. */
+  countdownsAsOf: number;
+  /** The second hand of the countdown lines; the same object for the store's lifetime. */
+  countdownClock: CountdownClock;
   /** Moves the countdowns on by `seconds` (one tick: 1). */
   tickCountdowns: (seconds?: number) => void;
 }
@@ -83,11 +90,18 @@ export const createCockpitSlice: SliceCreator<CockpitSlice, CockpitReads> = (set
     openApiKeyModal: (planId) => set({ isApiKeyModalOpen: true, selectedPlanForApiKey: planId ?? get().plans[0]?.id ?? null }),
     closeApiKeyModal: () => set({ isApiKeyModalOpen: false }),
 
+    countdownsAsOf: Date.now(),
+    countdownClock: createCountdownClock(),
+
     tickCountdowns: (seconds = 1) => {
       const before = get().plans;
-      if (!before.some((plan) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0)) return;
+      const countdownsAsOf = get().countdownsAsOf + seconds * 1000;
+      if (!before.some((plan) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0)) {
+        set({ countdownsAsOf });
+        return;
+      }
       const plans = before.map((plan) => tickPlan(plan, seconds));
-      set({ plans });
+      set({ plans, countdownsAsOf });
       const reachedZero = plans.some((plan, index) => plan !== before[index] && plan.resetCountdownSeconds === 0);
       if (reachedZero && AuthService.isAuthenticated()) void get().loadUserSubscriptions(undefined, true);
     },
