@@ -17,6 +17,9 @@
 namespace shell {
 namespace {
 
+constexpr double kMemoryPollSeconds = 300;
+using MemoryPressureSettingsHandle = Handle<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free>;
+
 // Only editing and copying make sense in an app; navigation entries would lead away.
 constexpr std::array kKeptMenuActions{
     WEBKIT_CONTEXT_MENU_ACTION_COPY,           WEBKIT_CONTEXT_MENU_ACTION_CUT,
@@ -72,7 +75,13 @@ PageView::PageView(const app::assets::AssetCatalogue& catalogue, PageBridge& bri
     const std::string cache_dir = page_cache_directory();
     GObjectHandle<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-    context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    // WebKit measures the web process's memory every 30 s by default, each time a walk of its
+    // whole memory map: most of what the page costs while it waits hidden. One page's memory
+    // grows slowly, so a measurement every few minutes still notices it.
+    MemoryPressureSettingsHandle memory(webkit_memory_pressure_settings_new());
+    webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
+    context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
+                                                   "memory-pressure-settings", memory.get(), nullptr)));
     // One page that never navigates: nothing to keep for going back, and the embedded files
     // are unpacked on request anyway, so the smallest caches serve it as well as a browser's.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
