@@ -115,6 +115,8 @@ describe('launch dialog', () => {
         return healthy ? detection() : failing(args);
       },
     });
+    // The start-up pass runs after the first frame; once it has, only presses detect again.
+    await vi.waitFor(() => expect(attempts).toBeGreaterThan(0));
     act(() => store.getState().openLaunchModal('month_pro'));
     const dialog = screen.getByTestId('launch-dialog');
     await vi.waitFor(() => expect(within(dialog).getAllByText('检测失败')).toHaveLength(5));
