@@ -25,12 +25,23 @@ std::expected<std::unique_ptr<DesktopSession>, std::string> DesktopSession::star
     testing_support::write_file(root / "bin" / "xdg-open", kFakeOpener);
     fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all, fs::perm_options::replace);
 
-    auto xvfb = SpawnedProcess::start({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                                      {}, {session->log("xvfb"), true});
-    if (!xvfb) return std::unexpected("Xvfb: " + xvfb.error());
-    session->xvfb_ = std::move(*xvfb);
-    auto display = session->xvfb_.read_line(20s);
-    if (!display || display->empty()) return std::unexpected("Xvfb did not report its display");
+    // Xvfb picks a free display itself, but two servers that start at the same moment can both
+    // settle on one, and the display of the one that lost takes no connections: that server is
+    // replaced by a new one.
+    std::optional<std::string> display;
+    for (int attempt = 0; attempt < 3 && !display; ++attempt) {
+        session->xvfb_.stop();
+        auto xvfb = SpawnedProcess::start({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                                          {}, {session->log("xvfb"), true});
+        if (!xvfb) return std::unexpected("Xvfb: " + xvfb.error());
+        session->xvfb_ = std::move(*xvfb);
+        auto reported = session->xvfb_.read_line(20s);
+        if (!reported || reported->empty()) continue;
+        if (session->run({"xprop", "-display", ":" + *reported, "-root", "-len", "0", "_NET_SUPPORTING_WM_CHECK"}).exit_status == 0) {
+            display = reported;
+        }
+    }
+    if (!display) return std::unexpected("Xvfb did not start a display that takes connections\n" + session->logs());
 
     const char* path = std::getenv("PATH");
     session->env_ = {
