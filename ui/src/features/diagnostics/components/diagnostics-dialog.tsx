@@ -47,6 +47,8 @@ export function DiagnosticsDialog() {
   const open = useAppStore((s) => s.activeModal === 'diagnostics');
   const setActiveModal = useAppStore((s) => s.setActiveModal);
   const diagnostics = useAppStore((s) => s.diagnostics);
+  // The port item names the port the gateway is set to, not the default one.
+  const port = useAppStore((s) => s.gateway.port);
   const runDiagnostics = useAppStore((s) => s.runDiagnostics);
   const fixDiagnostics = useAppStore((s) => s.fixDiagnostics);
   const [busy, setBusy] = useState(false);
@@ -79,8 +81,8 @@ export function DiagnosticsDialog() {
           {diagnostics.map((item) => (
             <li key={item.id} className="flex items-center justify-between gap-4 rounded-lg border bg-background/60 px-4 py-3" data-testid={item.id}>
               <div>
-                <div className="text-sm font-medium">{t(item.titleKey)}</div>
-                <div className="mt-0.5 text-xs text-muted-foreground">{t(item.descKey)}</div>
+                <div className="text-sm font-medium">{t(item.titleKey, { port })}</div>
+                <div className="mt-0.5 text-xs text-muted-foreground">{t(item.descKey, { port })}</div>
                 {item.detail && (
                   <div className={item.status === 'failed' ? 'mt-1 text-xs text-destructive' : 'mt-1 text-xs text-success'} data-testid={`${item.id}-detail`}>
                     {item.detail}
