@@ -77,16 +77,17 @@ function Bar({ percent, tone }: { percent: number; tone: string }) {
 
 const toneOf = (percent: number) => (percent >= 50 ? 'bg-success' : percent >= 20 ? 'bg-warning' : 'bg-destructive');
 
-// A line changes every second at most: one line high and closed off (contain), its redraw
-// lays out and paints nothing around it.
-const LINE_CLASS = 'mt-1 h-4 truncate text-xs text-muted-foreground [contain:strict]';
+const LINE_CLASS = 'mt-1 text-xs text-muted-foreground';
+// The ticking line changes every second: one line high and closed off (contain), its redraw
+// lays out nothing around it.
+const TICKING_LINE_CLASS = `${LINE_CLASS} h-4 truncate [contain:strict]`;
 
 function FiveHourLine({ plan }: { plan: PlanRecord }) {
   const { t } = useI18n();
   const line = fiveHourLine(plan, t, useCountdownLag());
   return (
     line && (
-      <p className={LINE_CLASS} data-testid="quota-5h-line">
+      <p className={TICKING_LINE_CLASS} data-testid="quota-5h-line">
         {line}
       </p>
     )
