@@ -5,8 +5,9 @@
 // install ends the background sync's pause after a restore).
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { AppStoreProvider, createAppStore, type AppStore } from '@/stores/app-store';
+import { AppStoreProvider, type AppStore } from '@/stores/app-store';
 import { fakeShell, type ShellHandler } from '@/test/fake-shell';
+import { quietStore } from '@/test/quiet-store';
 import type { PlanRecord } from '@/types/account';
 import type { DetectedClientInfo } from '@/types/native';
 import { useStartupDetection } from '../hooks/use-startup-detection';
@@ -55,13 +56,8 @@ function Dialogs() {
 
 function renderDialogs(handlers: Record<string, ShellHandler>) {
   const calls = fakeShell(handlers);
-  const store: AppStore = createAppStore();
-  store.setState({
-    plans: [imagePlan, textPlan],
-    loadPublicPlans: async () => undefined,
-    restoreSession: async () => undefined,
-    fetchBrandSettings: async () => undefined,
-  });
+  const store: AppStore = quietStore();
+  store.setState({ plans: [imagePlan, textPlan] });
   render(
     <AppStoreProvider store={store}>
       <Dialogs />

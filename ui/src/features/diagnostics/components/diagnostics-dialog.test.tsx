@@ -1,21 +1,16 @@
 // The diagnostics dialog's port item names the port the local gateway is set to.
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { AppStoreProvider, createAppStore } from '@/stores/app-store';
+import { AppStoreProvider } from '@/stores/app-store';
+import { quietStore } from '@/test/quiet-store';
 import { DiagnosticsDialog } from './diagnostics-dialog';
 
 afterEach(cleanup);
 
 describe('diagnostics dialog', () => {
   it.each([19810, 23456])('the port item names port %i', (port) => {
-    const store = createAppStore();
-    store.setState((s) => ({
-      gateway: { ...s.gateway, port },
-      loadPublicPlans: async () => undefined,
-      restoreSession: async () => undefined,
-      fetchBrandSettings: async () => undefined,
-      fetchNotifications: async () => undefined,
-    }));
+    const store = quietStore();
+    store.setState((s) => ({ gateway: { ...s.gateway, port } }));
     render(
       <AppStoreProvider store={store}>
         <DiagnosticsDialog />

@@ -4,8 +4,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { StorageKeys } from '@/lib/storage';
-import { AppStoreProvider, createAppStore } from '@/stores/app-store';
+import { AppStoreProvider } from '@/stores/app-store';
 import { closedOrigin } from '@/test/loopback-server';
+import { quietStore } from '@/test/quiet-store';
 import { GUEST_PROFILE } from '@/types/account';
 import type { StorePlan } from '../utils/store-plan-catalogue';
 import { PAY_DELAY_MS } from './checkout-page';
@@ -27,12 +28,9 @@ const WEEK: StorePlan = {
 };
 
 function renderStore(balance: number, plans: StorePlan[] = [WEEK]) {
-  const store = createAppStore();
+  const store = quietStore();
   const purchasePlan = vi.fn(async () => true);
   store.setState({
-    loadPublicPlans: async () => undefined,
-    restoreSession: async () => undefined,
-    fetchBrandSettings: async () => undefined,
     storePlans: plans,
     purchasePlan,
     activeTab: 'shop',

@@ -1,20 +1,16 @@
 // The live-chat frame: a web address only, sandboxed, and without camera or microphone.
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
-import { AppStoreProvider, createAppStore } from '@/stores/app-store';
+import { AppStoreProvider } from '@/stores/app-store';
+import { quietStore } from '@/test/quiet-store';
 import { LiveChatScreen } from './live-chat-screen';
 
 afterEach(cleanup);
 
 function renderWithChat(address: string) {
-  const store = createAppStore();
+  const store = quietStore();
   store.setState({
     brandSettings: { contacts: { live_chat: { enabled: true, imx_standalone_url: address, imx_plugin_key: 'abc' } } },
-    // The lifecycle's start-up requests are not part of this screen.
-    loadPublicPlans: async () => undefined,
-    restoreSession: async () => undefined,
-    fetchBrandSettings: async () => undefined,
-    fetchNotifications: async () => undefined,
   });
   render(
     <AppStoreProvider store={store}>
