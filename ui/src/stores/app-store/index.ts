@@ -3,7 +3,7 @@ export { AppStoreProvider, useAppStore, useAppStoreApi, startAppLifecycle } from
 export { createAppStore, type AppState, type AppStore } from './app-store';
 export type { TabId, ModalId, ToastMessage, ToastType } from './slices/frame';
 export type { GatewayState, DiagnosticItem } from './slices/gateway';
-export { selectDefaultPlan } from './slices/cockpit';
+export { selectDefaultPlan, tickingSeconds } from './slices/cockpit';
 export { countdownLag, type CountdownClock } from './countdown-clock';
 export type { WalletDialog, ActionResult } from './slices/wallet';
 export { checkoutPrice, type PurchaseMethod } from './slices/plan-purchase';

@@ -5,9 +5,10 @@
 // tray's glance, which counts in minutes. While the window is hidden or minimised nobody looks:
 // one move a minute and no reloads; showing the window catches up at once.
 import { AuthService } from '@/api/auth-service';
+import type { PlanRecord } from '@/types/account';
 import type { AppStore } from './app-store';
 import { countdownLag } from './countdown-clock';
-import type { PlanRecord } from '@/types/account';
+import { tickingSeconds } from './slices/cockpit';
 
 /** Seconds of shown time between two silent reloads. */
 export const SILENT_RELOAD_SECONDS = 30;
@@ -20,8 +21,8 @@ const RELOAD_GAP_MS = 2_000;
 function secondsToFirstRefill(plans: readonly PlanRecord[]): number {
   let first = Infinity;
   for (const plan of plans) {
-    const seconds = plan.resetCountdownSeconds ?? 0;
-    if (plan.active && seconds > 0 && seconds < first) first = seconds;
+    const seconds = tickingSeconds(plan);
+    if (seconds > 0 && seconds < first) first = seconds;
   }
   return first;
 }

@@ -7,15 +7,14 @@ import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
 import type { Translator } from '@/i18n/translate';
 import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
-import { useAppStore } from '@/stores/app-store';
+import { tickingSeconds, useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
 import { useCountdownLag } from '../hooks/use-countdown-lag';
 
-/** Only the default plan's 5-hour window counts down between loads. */
-const countsDown = (plan: PlanRecord) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0;
+const countsDown = (plan: PlanRecord) => tickingSeconds(plan) > 0;
 
 function ticked(plan: PlanRecord, lag: number): number | undefined {
-  return countsDown(plan) ? Math.max(0, (plan.resetCountdownSeconds ?? 0) - lag) : plan.resetCountdownSeconds;
+  return countsDown(plan) ? Math.max(0, tickingSeconds(plan) - lag) : plan.resetCountdownSeconds;
 }
 
 /** The 5-hour window's line, its countdown `lag` seconds further on when it ticks. */

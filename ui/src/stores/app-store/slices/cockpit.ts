@@ -44,9 +44,15 @@ type CockpitReads = {
   setGatewayKey: (key: string) => void;
 };
 
+/** The seconds left on `plan`'s ticking countdown: only the default plan's 5-hour window
+ *  counts down between loads, so 0 for every other plan and for a window that refilled. */
+export function tickingSeconds(plan: PlanRecord): number {
+  return plan.active ? Math.max(0, plan.resetCountdownSeconds ?? 0) : 0;
+}
+
 function tickPlan(plan: PlanRecord, elapsed: number): PlanRecord {
-  const seconds = plan.resetCountdownSeconds ?? 0;
-  if (!plan.active || seconds <= 0) return plan;
+  const seconds = tickingSeconds(plan);
+  if (seconds <= 0) return plan;
   const next = Math.max(0, seconds - elapsed);
   return { ...plan, resetCountdownSeconds: next, sliding5hQuota: plan.sliding5hQuota && { ...plan.sliding5hQuota, resetCountdownSeconds: next } };
 }
@@ -96,7 +102,7 @@ export const createCockpitSlice: SliceCreator<CockpitSlice, CockpitReads> = (set
     tickCountdowns: (seconds = 1) => {
       const before = get().plans;
       const countdownsAsOf = get().countdownsAsOf + seconds * 1000;
-      if (!before.some((plan) => plan.active && (plan.resetCountdownSeconds ?? 0) > 0)) {
+      if (!before.some((plan) => tickingSeconds(plan) > 0)) {
         set({ countdownsAsOf });
         return;
       }
