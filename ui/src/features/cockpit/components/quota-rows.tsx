@@ -1,7 +1,8 @@
 // The quota part of a plan card: up to three windows (5-hour, week, month) with their share,
 // reset button and countdown line, or, for image plans, the credits left. The default plan's
-// 5-hour line follows the page's second hand on its own, so that a tick re-renders that line
-// alone.
+// 5-hour line follows the page's second hand on its own, so that a tick changes that line's
+// text alone.
+import { useRef } from 'react';
 import { Button } from '@/components/ui/button';
 import { useI18n } from '@/i18n/use-i18n';
 import { cn } from '@/lib/cn';
@@ -9,7 +10,7 @@ import type { Translator } from '@/i18n/translate';
 import { countdownLine, imageCredits, shownPercent, type RefillQuotaType } from '@/lib/quota-math';
 import { tickingSeconds, useAppStore } from '@/stores/app-store';
 import type { PlanRecord } from '@/types/account';
-import { useCountdownLag } from '../hooks/use-countdown-lag';
+import { useSecondHandText } from '../hooks/use-second-hand-text';
 
 const countsDown = (plan: PlanRecord) => tickingSeconds(plan) > 0;
 
@@ -83,10 +84,11 @@ const TICKING_LINE_CLASS = `${LINE_CLASS} h-4 truncate [contain:strict]`;
 
 function FiveHourLine({ plan }: { plan: PlanRecord }) {
   const { t } = useI18n();
-  const line = fiveHourLine(plan, t, useCountdownLag());
+  const ref = useRef<HTMLParagraphElement>(null);
+  const line = useSecondHandText(ref, (lag) => fiveHourLine(plan, t, lag) ?? '');
   return (
     line && (
-      <p className={TICKING_LINE_CLASS} data-testid="quota-5h-line">
+      <p ref={ref} className={TICKING_LINE_CLASS} data-testid="quota-5h-line">
         {line}
       </p>
     )
